@@ -13,16 +13,25 @@ void TQueueDispatcher::Send(std::function<void()> fn) {
     return;
   }
   bool ran = false;
+  {
+    std::lock_guard lock(mutex_);
+    items_.push_back(Item{std::move(fn), true, &ran});
+    changed_.notify_all();
+  }
+  if (wake_) wake_();
   std::unique_lock lock(mutex_);
-  items_.push_back(Item{std::move(fn), true, &ran});
-  changed_.notify_all();
   changed_.wait(lock, [&] { return ran; });
 }
 
+void TQueueDispatcher::SetWakeup(std::function<void()> wake) { wake_ = std::move(wake); }
+
 void TQueueDispatcher::Post(std::function<void()> fn) {
-  std::lock_guard lock(mutex_);
-  items_.push_back(Item{std::move(fn), false, nullptr});
-  changed_.notify_all();
+  {
+    std::lock_guard lock(mutex_);
+    items_.push_back(Item{std::move(fn), false, nullptr});
+    changed_.notify_all();
+  }
+  if (wake_) wake_();
 }
 
 bool TQueueDispatcher::RunOne(bool sentOnly) {

@@ -48,6 +48,11 @@ class TQueueDispatcher final : public TDispatcher {
   // returns done(). done is evaluated on the main thread, between calls.
   bool WaitFor(const std::function<bool()>& done, int timeoutMs);
 
+  // Called, on the queuing thread and outside the lock, each time a call is
+  // queued: a host with an event loop of its own uses it to schedule a
+  // RunPending on its main thread. Set it before any worker starts.
+  void SetWakeup(std::function<void()> wake);
+
  private:
   struct Item {
     std::function<void()> fn;
@@ -60,4 +65,5 @@ class TQueueDispatcher final : public TDispatcher {
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<Item> items_;
+  std::function<void()> wake_;
 };

@@ -44,3 +44,20 @@ TEST(QueueDispatcher, SendOnTheMainThreadRunsAtOnce) {
   EXPECT_EQ(n, 1);
   EXPECT_FALSE(d.WaitFor([] { return false; }, 10));
 }
+
+TEST(QueueDispatcher, WakeupRunsOnceForEveryQueuedCall) {
+  TQueueDispatcher d;
+  std::atomic<int> wakes{0};
+  d.SetWakeup([&] { ++wakes; });
+  d.Post([] {});
+  std::atomic<bool> sent{false};
+  std::thread worker([&] {
+    d.Send([] {});
+    sent = true;
+  });
+  EXPECT_TRUE(d.WaitFor([&] { return sent.load(); }, 5000));
+  worker.join();
+  EXPECT_EQ(wakes.load(), 2);
+  d.Send([] {});  // on the main thread: runs at once, nothing queued
+  EXPECT_EQ(wakes.load(), 2);
+}
