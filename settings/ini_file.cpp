@@ -1,0 +1,156 @@
+#include "settings/ini_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace settings {
+namespace {
+
+std::string Trim(std::string_view s) {
+  const auto first = s.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  const auto last = s.find_last_not_of(" \t");
+  return std::string(s.substr(first, last - first + 1));
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+std::vector<std::string> ReadLines(const std::filesystem::path& file) {
+  std::vector<std::string> lines;
+  std::ifstream in(file, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+  }
+  // A byte-order mark written by another editor is not part of the first line.
+  if (!lines.empty() && lines[0].rfind("\xEF\xBB\xBF", 0) == 0) lines[0].erase(0, 3);
+  return lines;
+}
+
+// "[name]" -> name; anything else -> nothing.
+bool SectionName(const std::string& line, std::string& name) {
+  const std::string t = Trim(line);
+  if (t.size() < 2 || t.front() != '[' || t.back() != ']') return false;
+  name = Trim(std::string_view(t).substr(1, t.size() - 2));
+  return true;
+}
+
+bool KeyLine(const std::string& line, std::string& key, std::string& value) {
+  const std::string t = Trim(line);
+  if (t.empty() || t[0] == ';' || t[0] == '#' || t[0] == '[') return false;
+  const auto eq = t.find('=');
+  if (eq == std::string::npos) return false;
+  key = Trim(std::string_view(t).substr(0, eq));
+  value = Trim(std::string_view(t).substr(eq + 1));
+  return true;
+}
+
+// Where section/key lives in lines: the section's header line (or -1), the
+// key's line (or -1) and the line after the section's last key.
+struct Place {
+  int section = -1;
+  int key = -1;
+  int insertAt = -1;
+};
+
+Place Find(const std::vector<std::string>& lines, const std::string& section,
+           const std::string& key) {
+  Place p;
+  bool inside = false;
+  for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
+    std::string name, k, v;
+    if (SectionName(lines[i], name)) {
+      if (inside) break;  // the first matching section wins
+      inside = SameName(name, section);
+      if (inside) p.section = p.insertAt = i;
+      continue;
+    }
+    if (inside && KeyLine(lines[i], k, v)) {
+      p.insertAt = i;
+      if (p.key < 0 && SameName(k, key)) p.key = i;
+    }
+  }
+  if (p.insertAt >= 0) ++p.insertAt;
+  return p;
+}
+
+void Replace(const std::filesystem::path& file, const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& l : lines) text += l + "\n";
+  const std::filesystem::path dir =
+      file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+  std::string tmp = (dir / ("." + file.filename().string() + ".XXXXXX")).string();
+  const int fd = mkstemp(tmp.data());
+  if (fd < 0) throw IniWriteError(file);
+  bool ok = true;
+  for (size_t done = 0; ok && done < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
+  }
+  ok = ok && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  if (!ok || std::rename(tmp.c_str(), file.c_str()) != 0) {
+    ::unlink(tmp.c_str());
+    throw IniWriteError(file);
+  }
+}
+
+}  // namespace
+
+IniWriteError::IniWriteError(const std::filesystem::path& file)
+    : std::runtime_error("Unable to write to " + file.string()) {}
+
+IniFile::IniFile(std::filesystem::path file) : file_(std::move(file)) {}
+
+bool IniFile::Exists() const {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(file_, ec);
+}
+
+std::string IniFile::ReadString(const std::string& section, const std::string& key,
+                                const std::string& fallback) const {
+  const auto lines = ReadLines(file_);
+  const Place p = Find(lines, section, key);
+  if (p.key < 0) return fallback;
+  std::string k, v;
+  KeyLine(lines[p.key], k, v);
+  return v;
+}
+
+void IniFile::WriteString(const std::string& section, const std::string& key,
+                          const std::string& value) {
+  if (value.find_first_of("\r\n") != std::string::npos ||
+      key.find_first_of("\r\n=") != std::string::npos ||
+      section.find_first_of("\r\n]") != std::string::npos)
+    throw IniWriteError(file_);
+  auto lines = ReadLines(file_);
+  const Place p = Find(lines, section, key);
+  const std::string line = key + "=" + value;
+  if (p.key >= 0) {
+    lines[p.key] = line;
+  } else if (p.section >= 0) {
+    lines.insert(lines.begin() + p.insertAt, line);
+  } else {
+    lines.push_back("[" + section + "]");
+    lines.push_back(line);
+  }
+  Replace(file_, lines);
+}
+
+}  // namespace settings
