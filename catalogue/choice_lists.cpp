@@ -141,4 +141,34 @@ bool ListEnabled(int formatCode, ChoiceKind kind) {
   return !audio || kind == ChoiceKind::AudioBitrate || kind == ChoiceKind::SampleRate;
 }
 
+ChoiceState DefaultChoices(int formatCode) {
+  ChoiceState state;
+  const FormatChoices* c = ChoicesFor(formatCode);
+  if (!c) return state;
+  for (int k = 0; k < kChoiceKinds; ++k) {
+    state.position[k] = c->lists[k].defaultPosition;
+    state.text[k] = c->lists[k].list->items[c->lists[k].defaultPosition];
+  }
+  return state;
+}
+
+bool ChoicesAt(int formatCode, const std::array<int, 6>& stringOrder, ChoiceState& state) {
+  const FormatChoices* c = ChoicesFor(formatCode);
+  if (!c) return false;
+  for (int i = 0; i < 6; ++i) {
+    const int k = static_cast<int>(kChoiceStringOrder[i]);
+    const auto& items = c->lists[k].list->items;
+    if (stringOrder[i] < 0 || stringOrder[i] >= static_cast<int>(items.size())) return false;
+    state.position[k] = stringOrder[i];
+    state.text[k] = items[stringOrder[i]];
+  }
+  return true;
+}
+
+std::array<int, 6> StringOrderPositions(const ChoiceState& state) {
+  std::array<int, 6> p{};
+  for (int i = 0; i < 6; ++i) p[i] = state.position[static_cast<int>(kChoiceStringOrder[i])];
+  return p;
+}
+
 }  // namespace catalogue

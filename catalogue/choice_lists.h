@@ -4,6 +4,7 @@
 
 #include <array>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace catalogue {
@@ -35,6 +36,19 @@ struct FormatChoices {
 
 // nullptr for a code the catalogue lacks.
 const FormatChoices* ChoicesFor(int formatCode);
+
+// What the six lists show: each list's position and text, indexed by ChoiceKind.
+struct ChoiceState {
+  std::array<int, kChoiceKinds> position{};
+  std::array<std::string, kChoiceKinds> text;
+};
+// The lists of a format at their default positions.
+ChoiceState DefaultChoices(int formatCode);
+// The lists of a format at the positions of a choice string (given in the
+// string's order); false when a position lies outside its list.
+bool ChoicesAt(int formatCode, const std::array<int, 6>& stringOrder, ChoiceState& state);
+// The positions in the choice string's order.
+std::array<int, 6> StringOrderPositions(const ChoiceState& state);
 // Audio formats disable the resolution, video-bit-rate, frame-rate and
 // scaling lists.
 bool ListEnabled(int formatCode, ChoiceKind kind);

@@ -82,4 +82,10 @@ void WorkingFields::ApplyChoice(ChoiceKind kind, std::string_view text) {
   }
 }
 
+void WorkingFields::ApplyChoices(const ChoiceState& shown) {
+  for (ChoiceKind k : {ChoiceKind::Resolution, ChoiceKind::FrameRate, ChoiceKind::VideoBitrate,
+                       ChoiceKind::SampleRate, ChoiceKind::AudioBitrate, ChoiceKind::Scaling})
+    ApplyChoice(k, shown.text[static_cast<int>(k)]);
+}
+
 }  // namespace catalogue

@@ -40,6 +40,8 @@ struct WorkingFields {
   void LoadProfile(const Profile& profile);
   // Interprets a choice list's shown text into its working field.
   void ApplyChoice(ChoiceKind kind, std::string_view shownText);
+  // All six shown texts, as the add of a file does after loading the profile.
+  void ApplyChoices(const ChoiceState& shown);
 };
 
 // The value a choice list's shown text stands for, as text for the queue

@@ -61,4 +61,24 @@ TOutputOptions OutputOptionsFromWorkingFields(const catalogue::WorkingFields& w)
   return o;
 }
 
+void RebuildOutputOptions(const Row& r, TOutputOptions& o) {
+  const std::string& videoCodec = r[colVideoCodec];
+  ApplyVideoCodecRule(o, videoCodec);
+  if (!r[colAudioCodec].empty() && r[colAudioCodec] != "AUTO") o.AudioCodec = r[colAudioCodec];
+  if (!r[colAudioChannels].empty()) SetNumber(o.AudioChannels, r[colAudioChannels]);
+  o.VideoTag = !r[colVideoTag].empty() && videoCodec != "libx264" ? r[colVideoTag] : "";
+  if (!r[colFileExt].empty()) o.FileExt = r[colFileExt];
+  if (!r[colFrameSize].empty()) o.FrameSize = r[colFrameSize];
+  if (!r[colVideoBitrate].empty()) SetNumber(o.VideoBitrate, r[colVideoBitrate]);
+  if (!r[colFrameRate].empty()) o.FrameRate = r[colFrameRate];
+  if (r[colAudioBitrate] != "-1000" && r[colAudioBitrate] != "-2000")
+    SetNumber(o.AudioBitrate, r[colAudioBitrate]);
+  if (!r[colSampleRate].empty() && r[colSampleRate] != "AUTO")
+    SetNumber(o.AudioSampleRate, r[colSampleRate]);
+  if (!r[colAspect].empty()) o.FrameAspectRatio = r[colAspect];
+  o.DisableVideo = r[colNoVideo] == "True";
+  if (!r[colTargetType].empty()) o.TargetType = TargetTypeFromText(r[colTargetType]);
+  o.NormType = NormTypeFromText(r[colNormType]);
+}
+
 }  // namespace queue

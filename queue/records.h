@@ -8,6 +8,7 @@
 
 #include "catalogue/working_fields.h"
 #include "engine/options.h"
+#include "queue/queue.h"
 
 namespace queue {
 
@@ -23,5 +24,10 @@ TOptionNormType NormTypeFromText(std::string_view text);
 // The output record of a file being added: the engine's initial record filled
 // from the working fields. The whole input is converted (no start, no length).
 TOutputOptions OutputOptionsFromWorkingFields(const catalogue::WorkingFields& w);
+
+// Refreshes an entry's output record from its columns before a batch
+// (columns 12 to 25 in order); every other field keeps what the add stored.
+// A numeric column that does not hold a number leaves its field alone.
+void RebuildOutputOptions(const Row& row, TOutputOptions& out);
 
 }  // namespace queue

@@ -1,0 +1,32 @@
+// Loading the current format's profile into the working fields for a file
+// being added, and writing the working fields into a queue entry.
+#pragma once
+
+#include <string>
+
+#include "catalogue/choice_lists.h"
+#include "catalogue/working_fields.h"
+#include "queue/queue.h"
+
+namespace queue {
+
+// The format controls as they stand: category and format list positions and
+// what the six choice lists show.
+struct FormatChoice {
+  int category = 0;
+  int format = 0;
+  catalogue::ChoiceState choices;
+};
+
+// Resets the working fields, loads the profile of the format at the two list
+// positions and proposes the output path: folder + "/" + the file name of
+// Video_AddFileName with the format's extension, made unique by the
+// existing-file rule. Returns All_Trant_Number (format code + 100), or -1
+// when the positions name no format (the fields are then only reset).
+int LoadFormatProfile(catalogue::WorkingFields& w, int category, int format,
+                      const std::string& outputFolder, bool overwrite);
+
+// The fourteen profile columns of an entry from the working fields.
+void WriteProfileColumns(Queue& q, int row, const catalogue::WorkingFields& w);
+
+}  // namespace queue

@@ -1,0 +1,26 @@
+// Naming a queue entry's output file: the proposed path in the output folder,
+// made unique against the disk unless overwriting is chosen.
+#pragma once
+
+#include <string>
+
+namespace queue {
+
+// The file-name part of a path (after the last "/").
+std::string FileNamePart(const std::string& path);
+// The extension of a file name, from its last "." (dot included); empty when none.
+std::string ExtensionOf(const std::string& fileName);
+// The file name without its extension.
+std::string WithoutExtension(const std::string& fileName);
+// Replaces the extension at the last "."; a name without a dot gets ext appended.
+std::string ReplaceExtension(const std::string& fileName, const std::string& ext);
+// folder + "/" + name.
+std::string JoinPath(const std::string& folder, const std::string& name);
+
+// The existing-file rule: the proposed path re-rooted in folder; when a file
+// of that name exists and overwrite is false, the first of name_1, name_2, ...
+// that does not exist. Only the disk is consulted.
+std::string ResolveOutputFileName(const std::string& proposed, const std::string& folder,
+                                  bool overwrite);
+
+}  // namespace queue

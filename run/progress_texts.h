@@ -1,0 +1,20 @@
+// The queue's progress columns from an engine progress report.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "engine/ffmpeg_vcl.h"
+
+namespace run {
+
+struct ProgressCells {
+  std::string percent;             // "37%", or "N/A" when the length is unknown
+  std::optional<std::string> fps;  // absent when the report has none
+  std::string position;            // "00:01:05"
+  std::string size;                // "3.21MB"
+};
+
+ProgressCells ProgressCellsOf(const TProgressInfo& info);
+
+}  // namespace run
