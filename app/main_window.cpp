@@ -6,8 +6,10 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QScrollBar>
 
+#include "app/live_preview.h"
 #include "app/options_dialog.h"
 #include "app/queue_list_model.h"
 #include "catalogue/formats.h"
@@ -75,6 +77,9 @@ TForm1::TForm1(const settings::AppPaths& paths, app::TUserDialogs& dialogs,
   FFVCL = std::make_unique<TFFmpegVCL>(dispatcher_);
   FFVCL->OnProgress = [this](const TProgressInfo& i) { FFVCLProgress(i); };
   FFVCL->OnTerminate = [this](const TTerminateInfo& i) { FFVCLTerminate(i); };
+  livePreview_ = new app::TLivePreview(this);
+  FFVCL->OnPreviewFrame = [this](const TPreviewFrame& f) { livePreview_->ShowFrame(f); };
+  FFPlayer = std::make_unique<TFFPlayer>(dispatcher_);
 
   BuildMenus();
   BuildToolbar();
@@ -92,11 +97,17 @@ TForm1::TForm1(const settings::AppPaths& paths, app::TUserDialogs& dialogs,
   mmoLog->setGeometry(0, 0, 839, 120);
   BuildControlStates();
   Connect();
+  ConnectPreview();
   StartUp();
 }
 
 TForm1::~TForm1() {
   // Nothing of the engine may call into a half-destroyed window.
+  FFPlayer->OnPosition = nullptr;
+  FFPlayer->OnState = nullptr;
+  FFPlayer->OnVideoFrame = nullptr;
+  FFPlayer->OnFileOpen = nullptr;
+  FFPlayer->Stop(true);
   FFVCL->OnProgress = nullptr;
   FFVCL->OnTerminate = nullptr;
   FFVCL->OnPreviewFrame = nullptr;
@@ -175,13 +186,9 @@ void TForm1::BuildPreviewPane() {
   bsSkinPanel3 = new QGroupBox("视频预览", this);
   bsSkinPanel3->setObjectName("bsSkinPanel3");
   bsSkinPanel3->setGeometry(6, 105, 259, 238);
-  Panel6 = new QWidget(bsSkinPanel3);
+  Panel6 = new app::TVideoSurface(bsSkinPanel3);
   Panel6->setObjectName("Panel6");
   Panel6->setGeometry(15 - 6, 132 - 105, 240, 145);
-  Panel6->setAutoFillBackground(true);
-  QPalette black = Panel6->palette();
-  black.setColor(QPalette::Window, Qt::black);
-  Panel6->setPalette(black);
   bsSkinSlider1 = new QSlider(Qt::Horizontal, bsSkinPanel3);
   bsSkinSlider1->setObjectName("bsSkinSlider1");
   bsSkinSlider1->setGeometry(3 + 6, 170 + 5, 241, 26);
@@ -195,6 +202,9 @@ void TForm1::BuildPreviewPane() {
   bsSkinButton20->hide();
   bsSkinButton22 = Button(bsSkinPanel3, "bsSkinButton22", {}, QRect(188, top, 28, 26), "快照");
   bsSkinButton23 = Button(bsSkinPanel3, "bsSkinButton23", {}, QRect(220, top, 28, 26), "设置");
+  bsSkinSlider1->installEventFilter(this);
+  bsSkinButton23->installEventFilter(this);
+  BuildSnapshotMenu();
 }
 
 void TForm1::BuildQueuePanel() {
@@ -363,12 +373,15 @@ void TForm1::ShowWriteError(const settings::IniWriteError& e) {
 
 void TForm1::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
-  // The preview picture follows the window (it is drawn into Panel6, a child).
+  if (FFPlayer) FFPlayer->UpdateScreenPosition();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
   closing_ = true;
   // Detach first, so that no report and no after-work action follows a close.
+  FFPlayer->OnPosition = nullptr;
+  FFPlayer->OnState = nullptr;
+  FFPlayer->OnVideoFrame = nullptr;
   FFVCL->OnPreviewFrame = nullptr;
   FFVCL->OnProgress = nullptr;
   FFVCL->OnTerminate = nullptr;
@@ -380,6 +393,19 @@ void TForm1::closeEvent(QCloseEvent* event) {
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   if (watched == edt && event->type() == QEvent::FocusOut) {
     edtExit();
+  } else if (watched == bsSkinSlider1 && event->type() == QEvent::MouseButtonPress) {
+    bsSkinSlider1MouseDown();
+  } else if (watched == bsSkinSlider1 && event->type() == QEvent::MouseButtonRelease) {
+    // The slider takes the release first, so that its value is where the
+    // mouse let go.
+    QMetaObject::invokeMethod(this, [this] { bsSkinSlider1MouseUp(); }, Qt::QueuedConnection);
+  } else if (watched == bsSkinButton23 && event->type() == QEvent::MouseButtonPress) {
+    auto* e = static_cast<QMouseEvent*>(event);
+    if (e->button() == Qt::LeftButton || e->button() == Qt::RightButton) {
+      bsSkinButton23Click();
+      bsSkinButton23MouseDown(e->globalPosition().toPoint());
+      return true;
+    }
   } else if (watched == Video_OutPut_Folder_Edit && event->type() == QEvent::MouseButtonPress) {
     Video_OutPut_Folder_EditClick();
     return true;

@@ -22,10 +22,12 @@
 #include "app/control_state.h"
 #include "app/format_combo.h"
 #include "app/user_dialogs.h"
+#include "app/video_surface.h"
 #include "catalogue/working_fields.h"
 #include "engine/dispatcher.h"
 #include "engine/ffmpeg_vcl.h"
 #include "engine/logger.h"
+#include "engine/player.h"
 #include "queue/add_file.h"
 #include "queue/queue.h"
 #include "run/system_actions.h"
@@ -39,6 +41,7 @@ class QProgressDialog;
 namespace app {
 class QueueListModel;
 class TForm5;
+class TLivePreview;
 }  // namespace app
 
 inline constexpr const char* kAppTitle = "QuorvaneMP3格式转换器";
@@ -78,10 +81,12 @@ class TForm1 final : public QWidget, private queue::AddHost {
   QToolButton* bsSkinButton1;           // 皮肤, never shown
 
   QGroupBox* bsSkinPanel3;  // 视频预览
-  QWidget* Panel6;          // the preview surface
+  app::TVideoSurface* Panel6;  // the preview surface
   QSlider* bsSkinSlider1;
   QToolButton *bsSkinButton13, *bsSkinButton14, *bsSkinButton15, *bsSkinButton16,
       *bsSkinButton20, *bsSkinButton22, *bsSkinButton23;
+  QMenu* bsSkinPopupMenu2;  // the snapshot settings menu
+  QAction *MenuItem1, *MenuItem2, *MenuItem3, *N27, *BMP1, *JPG1, *GIF1, *PNG1;
 
   QWidget* bsSkinPanel4;  // the queue panel
   QTreeView* lvFiles;
@@ -161,6 +166,27 @@ class TForm1 final : public QWidget, private queue::AddHost {
   void FFLoggerLog(uint32_t threadId, TLogLevel level, const std::string& msg);
   void Button31Click();  // 打开播放视频
   void StopPreview();    // stops the preview player, waiting
+  void FFPlayerFileOpen(int64_t duration, int frameWidth, int frameHeight, int& screenWidth,
+                        int& screenHeight);
+  void FFPlayerPosition(int64_t pts);
+  void FFPlayerState(TPlayState state);
+  void bsSkinButton13Click();
+  void bsSkinButton14Click();
+  void bsSkinButton15Click();
+  void bsSkinButton16Click();
+  void bsSkinButton20Click();
+  void bsSkinSlider1MouseDown();
+  void bsSkinSlider1MouseUp();
+  void bsSkinButton22Click();
+  void bsSkinButton23MouseDown(QPoint globalPos);
+  void bsSkinButton23Click();
+  void MenuItem1Click();
+  void MenuItem2Click();
+  void BMP1Click();
+  void JPG1Click();
+  void GIF1Click();
+  void PNG1Click();
+  TFFPlayer& Player() { return *FFPlayer; }
   void N20Click();  // the options dialog
 
   // Sets a list's position by program: the category and format lists raise
@@ -172,6 +198,8 @@ class TForm1 final : public QWidget, private queue::AddHost {
   void SelectEntry(int position);
   // Appends a line (or lines) to the engine log.
   void AddLog(const QString& text);
+  // Applies one column of the control-state table.
+  void ApplyState(app::Operation op);
 
  signals:
   void BatchEnded();
@@ -185,12 +213,15 @@ class TForm1 final : public QWidget, private queue::AddHost {
   void BuildMenus();
   void BuildToolbar();
   void BuildPreviewPane();
+  void BuildSnapshotMenu();
+  void ConnectPreview();
+  void ShowPictureType(int type);    // a settings::PictureType
+  void ChoosePictureType(int type);  // stores it, then checks its item
   void BuildQueuePanel();
   void BuildSettingsTabs();
   void BuildControlStates();
   void Connect();
   void StartUp();
-  void ApplyState(app::Operation op);
   void SetButtonImage(QWidget* button, bool greyed);
   void ShowWriteError(const settings::IniWriteError& e);
   void ChoiceChanged(app::TChoiceCombo* list, catalogue::ChoiceKind kind);
@@ -225,6 +256,8 @@ class TForm1 final : public QWidget, private queue::AddHost {
   TQueueDispatcher dispatcher_;
   std::unique_ptr<TFFLogger> FFLogger;
   std::unique_ptr<TFFmpegVCL> FFVCL;
+  std::unique_ptr<TFFPlayer> FFPlayer;
+  app::TLivePreview* livePreview_ = nullptr;
 
   queue::Queue queue_;
   app::QueueListModel* model_ = nullptr;

@@ -195,8 +195,10 @@ void TForm1::lvFilesSelectItem() {
       !queue::ParseChoiceString(queue_.Cell(row, queue::colChoices), positions))
     return;
   const catalogue::ListPositions lists = catalogue::DecodeSelectionCode(static_cast<int>(code));
-  if (!catalogue::CategoryAt(lists.category) ||
-      !catalogue::FindFormat(catalogue::GroupOfCategory(lists.category), lists.format))
+  const int group = catalogue::GroupOfCategory(lists.category);
+  catalogue::ChoiceState restored;
+  if (!catalogue::FindFormat(group, lists.format) ||
+      !catalogue::ChoicesAt(catalogue::FormatCode(group, lists.format), positions, restored))
     return;
   SelectCategory(lists.category);
   SelectFormat(lists.format);
