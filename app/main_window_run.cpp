@@ -1,5 +1,6 @@
 // The main window: start, pause, resume, stop, progress, the end of a batch
 // and the after-work actions.
+#include "app/live_preview.h"
 #include "app/main_window.h"
 #include "app/options_dialog.h"
 #include "run/progress_texts.h"
@@ -68,6 +69,7 @@ void TForm1::FFVCLTerminate(const TTerminateInfo& info) {
       rebuild_.rowOfTask[info.TaskIndex] < queue_.Count())
     queue_.SetCell(rebuild_.rowOfTask[info.TaskIndex], queue::colProgress, "100%");
   if (info.TaskIndex < 0) {
+    livePreview_->Finish();
     ApplyState(Operation::BatchEnd);
     Button23Click();
     ClearTasksWhenIdle();
