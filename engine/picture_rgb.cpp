@@ -21,7 +21,7 @@ void FitPicture(int width, int height, AVRational sar, int areaW, int areaH, int
   outH = std::clamp(static_cast<int>(std::lround(height * scale)), 1, areaH);
 }
 
-TVideoFrame ToRgb(const AVFrame& frame, int outW, int outH, TSwsPtr& cache) {
+TVideoFrame ToRgb(const AVFrame& frame, int outW, int outH, av::SwsPtr& cache) {
   TVideoFrame out;
   if (frame.width <= 0 || frame.height <= 0 || outW <= 0 || outH <= 0) return out;
   SwsContext* sws = sws_getCachedContext(cache.release(), frame.width, frame.height,

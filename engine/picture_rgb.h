@@ -2,7 +2,7 @@
 // takes when fitted into the host's drawing area.
 #pragma once
 
-#include "engine/av_handles.h"
+#include "engine/av_helpers.h"
 #include "engine/video_frame.h"
 
 // The largest size with the picture's display aspect (width x height pixels
@@ -12,4 +12,4 @@ void FitPicture(int width, int height, AVRational sar, int areaW, int areaH, int
 
 // frame scaled to outW x outH. cache keeps the scaler between calls of one
 // thread. Width 0 when the conversion fails.
-TVideoFrame ToRgb(const AVFrame& frame, int outW, int outH, TSwsPtr& cache);
+TVideoFrame ToRgb(const AVFrame& frame, int outW, int outH, av::SwsPtr& cache);

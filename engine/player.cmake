@@ -12,7 +12,6 @@ add_library(qv_player STATIC
   audio_out_sdl.cpp
   audio_out_null.cpp
   frame_queue.h
-  av_handles.h
   video_frame.h
 )
 target_link_libraries(qv_player PUBLIC qv_engine PkgConfig::SDL2)

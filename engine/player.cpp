@@ -2,6 +2,10 @@
 
 #include <SDL2/SDL.h>
 
+extern "C" {
+#include <libswresample/swresample.h>
+}
+
 #include <algorithm>
 #include <chrono>
 #include <list>

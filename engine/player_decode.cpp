@@ -4,9 +4,17 @@
 
 extern "C" {
 #include <libavutil/channel_layout.h>
+#include <libswresample/swresample.h>
 }
 
 #include "engine/player_session.h"
+
+namespace {
+struct SwrFree {
+  void operator()(SwrContext* s) const { swr_free(&s); }
+};
+using SwrPtr = std::unique_ptr<SwrContext, SwrFree>;
+}  // namespace
 
 int64_t TPlaySession::ToMicros(int64_t ts, const AVStream* st) const {
   if (ts == AV_NOPTS_VALUE) return AV_NOPTS_VALUE;
@@ -21,7 +29,7 @@ template <class OnFrame, class OnEnd>
 void TPlaySession::DecodeLoop(TDecoder& dec, TFrameQueue<TPacketItem>& packets, OnFrame onFrame,
                               OnEnd onEnd) {
   AVCodecContext* ctx = dec.Ctx.get();
-  TAvFramePtr frame(av_frame_alloc());
+  av::FramePtr frame(av_frame_alloc());
   if (!frame) return;
   int serial = 0;
   int64_t dropBefore = INT64_MIN;
@@ -63,7 +71,7 @@ void TPlaySession::VideoDecodeLoop() {
                                                                   AV_TIME_BASE_Q)
                                                    : defaultDuration;
         nextPts = pts + duration;
-        if (pts < dropBefore && !attachedPicture_) return true;
+        if (pts < dropBefore) return true;
         TPictureItem item;
         item.Serial = serial;
         item.Frame.reset(av_frame_alloc());
@@ -85,7 +93,7 @@ void TPlaySession::AudioDecodeLoop() {
   const TAudioFormat out = audioOut_->Format();
   AVChannelLayout outLayout;
   av_channel_layout_default(&outLayout, out.Channels);
-  TSwrPtr swr;
+  SwrPtr swr;
   // The input the converter was made for; a change mid-stream makes a new one.
   int inFormat = -1, inRate = 0;
   AVChannelLayout inLayout{};

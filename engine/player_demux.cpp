@@ -16,14 +16,8 @@ constexpr size_t kMaxQueuedBytes = 16 * 1024 * 1024;
 bool TPlaySession::QueuesHaveEnough() const {
   if (audioPackets_.Bytes() + videoPackets_.Bytes() > kMaxQueuedBytes) return true;
   const bool audioEnough = !audio_.Ctx || audioPackets_.Size() >= kEnoughPackets;
-  const bool videoEnough = !video_.Ctx || attachedPicture_ || videoPackets_.Size() >= kEnoughPackets;
+  const bool videoEnough = !video_.Ctx || videoPackets_.Size() >= kEnoughPackets;
   return audioEnough && videoEnough;
-}
-
-void TPlaySession::QueueAttachedPicture(int serial) {
-  if (!attachedPicture_) return;
-  TAvPacketPtr pkt(av_packet_clone(&video_.St->attached_pic));
-  if (pkt) videoPackets_.TryPush(TPacketItem{TPacketItem::kData, serial, std::move(pkt)});
 }
 
 void TPlaySession::CarryOutSeek(int serial, int64_t target, bool any) {
@@ -31,7 +25,7 @@ void TPlaySession::CarryOutSeek(int serial, int64_t target, bool any) {
   // At or before the target: a key frame to start decoding from.
   const int r = avformat_seek_file(format_.get(), -1, INT64_MIN, ts, ts, 0);
   if (r < 0 && !aborted_)
-    EngineLog(TLogLevel::llWarning, "player: seek to " + std::to_string(target) + ": " + AvErrorText(r));
+    EngineLog(TLogLevel::llWarning, "player: seek to " + std::to_string(target) + ": " + av::ErrorText(r));
   // The clock and the sound buffer first, so nothing of the old serial
   // counts once the new one is current.
   audioBuffer_.Reset(serial);
@@ -45,15 +39,13 @@ void TPlaySession::CarryOutSeek(int serial, int64_t target, bool any) {
     flush.DropBefore = any ? target : INT64_MIN;
     q->TryPush(std::move(flush));
   }
-  QueueAttachedPicture(serial);
   controlChanged_.notify_all();
 }
 
 void TPlaySession::DemuxLoop() {
   int serial = 0;
   bool atEnd = false;
-  QueueAttachedPicture(serial);
-  TAvPacketPtr pkt(av_packet_alloc());
+  av::PacketPtr pkt(av_packet_alloc());
   while (!aborted_ && pkt) {
     {
       std::unique_lock lock(control_);
@@ -80,7 +72,7 @@ void TPlaySession::DemuxLoop() {
     if (r < 0) {
       if (aborted_) break;
       if (r != AVERROR_EOF)
-        EngineLog(TLogLevel::llWarning, "player: reading stopped: " + AvErrorText(r));
+        EngineLog(TLogLevel::llWarning, "player: reading stopped: " + av::ErrorText(r));
       // A read error ends the file as its end would; a seek starts over.
       for (auto* q : {&audioPackets_, &videoPackets_}) {
         TPacketItem end;
@@ -91,11 +83,11 @@ void TPlaySession::DemuxLoop() {
       atEnd = true;
       continue;
     }
-    auto* q = pkt->stream_index == audio_.Stream                            ? &audioPackets_
-              : pkt->stream_index == video_.Stream && !attachedPicture_ ? &videoPackets_
-                                                                          : nullptr;
+    auto* q = pkt->stream_index == audio_.Stream   ? &audioPackets_
+              : pkt->stream_index == video_.Stream ? &videoPackets_
+                                                   : nullptr;
     if (q) {
-      TAvPacketPtr data(av_packet_alloc());
+      av::PacketPtr data(av_packet_alloc());
       if (data) {
         av_packet_move_ref(data.get(), pkt.get());
         q->TryPush(TPacketItem{TPacketItem::kData, serial, std::move(data)});

@@ -106,7 +106,7 @@ void TPlaySession::PresentLoop() {
       if (clock && now >= nextReport) report(serial, *clock, reportedSerial != serial);
       const bool videoDone =
           !video_.Ctx || (videoEndSerial == serial &&
-                          (shownSerial != serial || attachedPicture_ || (clock && *clock >= shownUntil)));
+                          (shownSerial != serial || (clock && *clock >= shownUntil)));
       const bool audioDone = !audio_.Ctx || audioBuffer_.Drained(serial);
       if (videoDone && audioDone) {
         if (clock) report(serial, *clock, reportedSerial != serial);

@@ -10,6 +10,19 @@ namespace {
 // pictures are large, a few suffice to keep the presenter fed.
 constexpr size_t kUnlimited = static_cast<size_t>(-1);
 constexpr size_t kPictureQueue = 3;
+
+// FFmpeg's choice of video stream, but never cover art: a song with a
+// picture of its album plays as sound only, as any other song.
+int BestMovingPicture(AVFormatContext* fmt) {
+  auto still = [&](int i) { return (fmt->streams[i]->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0; };
+  const int best = av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+  if (best < 0 || !still(best)) return best;
+  for (unsigned i = 0; i < fmt->nb_streams; ++i)
+    if (fmt->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !still(static_cast<int>(i)))
+      return static_cast<int>(i);
+  return -1;
+}
+
 }  // namespace
 
 TPlaySession::TPlaySession(TPlayerSink& sink, const TPlayerSettings& settings)
@@ -32,27 +45,27 @@ int TPlaySession::InterruptCallback(void* self) {
 bool TPlaySession::Open(const std::string& fileName, std::string& err) {
   AVFormatContext* fmt = avformat_alloc_context();
   if (!fmt) {
-    err = AvErrorText(AVERROR(ENOMEM));
+    err = av::ErrorText(AVERROR(ENOMEM));
     return false;
   }
   fmt->interrupt_callback = {&TPlaySession::InterruptCallback, this};
   // avformat_open_input frees fmt when it fails.
-  int r = avformat_open_input(&fmt, fileName.c_str(), nullptr, nullptr);
+  int r = avformat_open_input(&fmt, av::FileUrl(fileName).c_str(), nullptr, nullptr);
   if (r < 0) {
-    err = AvErrorText(r);
+    err = av::ErrorText(r);
     return false;
   }
   format_.reset(fmt);
   r = avformat_find_stream_info(fmt, nullptr);
   if (r < 0) {
-    err = AvErrorText(r);
+    err = av::ErrorText(r);
     return false;
   }
   startTime_ = fmt->start_time == AV_NOPTS_VALUE ? 0 : fmt->start_time;
   duration_ = fmt->duration == AV_NOPTS_VALUE ? 0 : std::max<int64_t>(0, fmt->duration);
 
   std::string videoErr, audioErr;
-  const int v = av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+  const int v = BestMovingPicture(fmt);
   if (v >= 0 && !OpenDecoder(v, video_, videoErr))
     EngineLog(TLogLevel::llWarning, "player: video stream " + std::to_string(v) + ": " + videoErr);
   const int a = av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, v, nullptr, 0);
@@ -60,10 +73,9 @@ bool TPlaySession::Open(const std::string& fileName, std::string& err) {
     EngineLog(TLogLevel::llWarning, "player: audio stream " + std::to_string(a) + ": " + audioErr);
   if (!video_.Ctx && !audio_.Ctx) {
     // The reason of the stream that failed, else of the search itself.
-    err = !videoErr.empty() ? videoErr : !audioErr.empty() ? audioErr : AvErrorText(AVERROR_STREAM_NOT_FOUND);
+    err = !videoErr.empty() ? videoErr : !audioErr.empty() ? audioErr : av::ErrorText(AVERROR_STREAM_NOT_FOUND);
     return false;
   }
-  attachedPicture_ = video_.St && (video_.St->disposition & AV_DISPOSITION_ATTACHED_PIC);
   for (unsigned i = 0; i < fmt->nb_streams; ++i)
     if (static_cast<int>(i) != audio_.Stream && static_cast<int>(i) != video_.Stream)
       fmt->streams[i]->discard = AVDISCARD_ALL;
@@ -74,12 +86,12 @@ bool TPlaySession::OpenDecoder(int stream, TDecoder& dec, std::string& err) {
   AVStream* st = format_->streams[stream];
   const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
   if (!codec) {
-    err = AvErrorText(AVERROR_DECODER_NOT_FOUND);
+    err = av::ErrorText(AVERROR_DECODER_NOT_FOUND);
     return false;
   }
-  TAvCodecPtr ctx(avcodec_alloc_context3(codec));
+  av::CodecContextPtr ctx(avcodec_alloc_context3(codec));
   if (!ctx) {
-    err = AvErrorText(AVERROR(ENOMEM));
+    err = av::ErrorText(AVERROR(ENOMEM));
     return false;
   }
   int r = avcodec_parameters_to_context(ctx.get(), st->codecpar);
@@ -89,7 +101,7 @@ bool TPlaySession::OpenDecoder(int stream, TDecoder& dec, std::string& err) {
     r = avcodec_open2(ctx.get(), codec, nullptr);
   }
   if (r < 0) {
-    err = AvErrorText(r);
+    err = av::ErrorText(r);
     return false;
   }
   dec.Stream = stream;
@@ -187,11 +199,11 @@ void TPlaySession::Abort() {
 }
 
 TVideoFrame TPlaySession::CurrentFrame() const {
-  TAvFramePtr copy(av_frame_alloc());
+  av::FramePtr copy(av_frame_alloc());
   {
     std::lock_guard lock(shownMutex_);
     if (!shown_ || !copy || av_frame_ref(copy.get(), shown_.get()) < 0) return {};
   }
-  TSwsPtr sws;
+  av::SwsPtr sws;
   return ToRgb(*copy, copy->width, copy->height, sws);
 }

@@ -24,7 +24,7 @@
 
 #include "engine/audio_buffer.h"
 #include "engine/audio_out.h"
-#include "engine/av_handles.h"
+#include "engine/av_helpers.h"
 #include "engine/frame_queue.h"
 #include "engine/player_clock.h"
 #include "engine/video_frame.h"
@@ -51,7 +51,7 @@ struct TPacketItem {
   enum Kind { kData, kFlush, kEnd };
   Kind What = kData;
   int Serial = 0;
-  TAvPacketPtr Packet;          // kData
+  av::PacketPtr Packet;          // kData
   int64_t DropBefore = INT64_MIN;  // kFlush: drop what decodes before this
   size_t Bytes() const { return Packet ? static_cast<size_t>(Packet->size) : 0; }
 };
@@ -59,7 +59,7 @@ struct TPacketItem {
 struct TPictureItem {
   int Serial = 0;
   bool End = false;  // no picture: the decoder has drained
-  TAvFramePtr Frame;
+  av::FramePtr Frame;
   int64_t Pts = 0;       // microseconds from the file start
   int64_t Duration = 0;  // microseconds
   size_t Bytes() const { return 0; }
@@ -105,7 +105,7 @@ class TPlaySession {
   struct TDecoder {
     int Stream = -1;
     AVStream* St = nullptr;
-    TAvCodecPtr Ctx;
+    av::CodecContextPtr Ctx;
   };
 
   bool OpenDecoder(int stream, TDecoder& dec, std::string& err);
@@ -116,7 +116,6 @@ class TPlaySession {
   void DemuxLoop();
   bool QueuesHaveEnough() const;
   void CarryOutSeek(int serial, int64_t target, bool any);
-  void QueueAttachedPicture(int serial);
   // player_decode.cpp
   template <class OnFrame, class OnEnd>
   void DecodeLoop(TDecoder& dec, TFrameQueue<TPacketItem>& packets, OnFrame onFrame, OnEnd onEnd);
@@ -129,9 +128,8 @@ class TPlaySession {
 
   TPlayerSink& sink_;
   const TPlayerSettings& settings_;
-  TAvFormatPtr format_;
+  av::InputFormatPtr format_;
   TDecoder audio_, video_;
-  bool attachedPicture_ = false;  // the video stream is one still (cover art)
   int64_t duration_ = 0;
   int64_t startTime_ = 0;  // the file's first time stamp, microseconds
   int areaW_ = 0, areaH_ = 0;
@@ -157,8 +155,8 @@ class TPlaySession {
   TPlayerClock clock_;
   std::unique_ptr<TAudioOut> audioOut_;
 
-  TSwsPtr presentScaler_;  // presenter thread only
+  av::SwsPtr presentScaler_;  // presenter thread only
 
   mutable std::mutex shownMutex_;
-  TAvFramePtr shown_;  // the picture on show, at its own size
+  av::FramePtr shown_;  // the picture on show, at its own size
 };

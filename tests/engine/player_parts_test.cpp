@@ -245,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FitCase{4000, 2, {1, 1}, 240, 145, 240, 1}));     // never below one pixel
 
 TEST(ToRgb, ConvertsAndScalesAPicture) {
-  TAvFramePtr f(av_frame_alloc());
+  av::FramePtr f(av_frame_alloc());
   f->format = AV_PIX_FMT_YUV420P;
   f->width = 32;
   f->height = 16;
@@ -253,7 +253,7 @@ TEST(ToRgb, ConvertsAndScalesAPicture) {
   // Mid grey: Y 128 with neutral colour.
   for (int p = 0; p < 3; ++p)
     for (int y = 0; y < (p ? 8 : 16); ++y) std::memset(f->data[p] + y * f->linesize[p], 128, p ? 16 : 32);
-  TSwsPtr cache;
+  av::SwsPtr cache;
   TVideoFrame own = ToRgb(*f, 32, 16, cache);
   ASSERT_EQ(own.Width, 32);
   ASSERT_EQ(own.Height, 16);

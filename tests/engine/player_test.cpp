@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,36 +12,37 @@
 #include <vector>
 
 #include "engine/dispatcher.h"
+#include "engine/logger.h"
 #include "engine/player.h"
-
-namespace fs = std::filesystem;
+#include "tests/engine/test_media.h"
 
 namespace {
 
-fs::path MediaDir() { return fs::temp_directory_path() / ("qv_player_test_" + std::to_string(getpid())); }
-std::string Media(const char* name) { return (MediaDir() / name).string(); }
-
-// 2 s at 25 pictures a second, a key frame each second, 96 x 72; 440 Hz.
-const char* const kClip = "clip.avi";
-const char* const kTone = "tone.wav";        // 1 s, no picture
-const char* const kPictures = "pictures.avi";  // 1 s, no sound
-const char* const kBroken = "broken.mp4";
 const int64_t kFrameUs = 40000;
 
-void MakeMedia() {
-  fs::create_directories(MediaDir());
-  const std::string out = MediaDir().string() + "/";
-  const std::string ff = "ffmpeg -nostdin -v error -y ";
-  const std::string pictures = "-f lavfi -i testsrc=size=96x72:rate=25:duration=";
-  const std::string video = " -c:v mpeg4 -g 25 -sc_threshold 1000000000 ";
-  ASSERT_EQ(std::system((ff + pictures + "2 -f lavfi -i sine=frequency=440:sample_rate=44100:duration=2" + video +
-                         "-c:a mp2 " + out + kClip)
-                            .c_str()),
-            0);
-  ASSERT_EQ(std::system((ff + "-f lavfi -i sine=frequency=440:duration=1 -c:a pcm_s16le " + out + kTone).c_str()), 0);
-  ASSERT_EQ(std::system((ff + pictures + "1" + video + out + kPictures).c_str()), 0);
-  std::ofstream(out + kBroken) << std::string(4000, 'x');
+// 2 s at 25 pictures a second, a key frame each second, 96 x 72; 440 Hz.
+std::string Clip() {
+  static const std::string path = [] {
+    const std::string p = testmedia::Dir() + "/player-clip.avi";
+    EXPECT_TRUE(testmedia::Ffmpeg("-f lavfi -i testsrc=size=96x72:rate=25:duration=2 "
+                                  "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=2 "
+                                  "-c:v mpeg4 -g 25 -sc_threshold 1000000000 -c:a mp2 '" + p + "'"));
+    return p;
+  }();
+  return path;
 }
+
+// 1 s of pictures without sound.
+std::string Pictures() {
+  static const std::string path = [] {
+    const std::string p = testmedia::Dir() + "/player-pictures.avi";
+    EXPECT_TRUE(testmedia::Ffmpeg("-f lavfi -i testsrc=size=96x72:rate=25:duration=1 -c:v mpeg4 '" + p + "'"));
+    return p;
+  }();
+  return path;
+}
+
+std::string Missing() { return testmedia::Dir() + "/missing.avi"; }
 
 // What the host saw.
 struct Seen {
@@ -61,9 +60,6 @@ struct Seen {
 
 class Player : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { MakeMedia(); }
-  static void TearDownTestSuite() { fs::remove_all(MediaDir()); }
-
   void SetUp() override { Attach(*player, seen); }
   void TearDown() override { EXPECT_FALSE(seen.offMainThread); }
 
@@ -101,8 +97,8 @@ class Player : public ::testing::Test {
   // Runs the events for a while; for checking that nothing more comes.
   void Idle() { dispatcher.WaitFor([] { return false; }, 300); }
 
-  void OpenAndShowFirstPicture(const char* name) {
-    ASSERT_TRUE(player->Open(Media(name), &screen, true)) << player->LastErrMsg();
+  void OpenAndShowFirstPicture(const std::string& file) {
+    ASSERT_TRUE(player->Open(file, &screen, true)) << player->LastErrMsg();
     ASSERT_TRUE(WaitFor([&] { return seen.pictures > 0 && !seen.positions.empty(); }));
   }
 
@@ -114,7 +110,7 @@ class Player : public ::testing::Test {
 };
 
 TEST_F(Player, OpenPausedReportsTheFileShowsTheFirstPictureAndWaits) {
-  ASSERT_TRUE(player->Open(Media(kClip), &screen, true)) << player->LastErrMsg();
+  ASSERT_TRUE(player->Open(Clip(), &screen, true)) << player->LastErrMsg();
   // OnFileOpen ran inside Open.
   EXPECT_NEAR(seen.duration, 2000000, 100000);
   EXPECT_EQ(seen.frameWidth, 96);
@@ -140,7 +136,8 @@ TEST_F(Player, OpenPausedReportsTheFileShowsTheFirstPictureAndWaits) {
 }
 
 struct EndCase {
-  const char* file;
+  const char* name;
+  std::string (*file)();
   bool hasPicture;
 };
 
@@ -155,7 +152,7 @@ TEST_P(PlayerEnd, PlaysToTheEndOnceThenTheHostsRewindWaitsAtTheStart) {
       player->Pause();
     }
   };
-  ASSERT_TRUE(player->Open(Media(c.file), &screen, false)) << player->LastErrMsg();
+  ASSERT_TRUE(player->Open(c.file(), &screen, false)) << player->LastErrMsg();
   ASSERT_TRUE(WaitFor([&] { return seen.Count(TPlayState::psEnd) == 1; }));
   EXPECT_EQ(seen.states.front(), TPlayState::psPlay);
   ASSERT_GE(seen.positions.size(), 3u) << "positions arrive while playing";
@@ -183,8 +180,10 @@ TEST_P(PlayerEnd, PlaysToTheEndOnceThenTheHostsRewindWaitsAtTheStart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, PlayerEnd,
-                         ::testing::Values(EndCase{kClip, true}, EndCase{kTone, false}, EndCase{kPictures, true}),
-                         [](const auto& info) { return std::string(fs::path(info.param.file).stem()); });
+                         ::testing::Values(EndCase{"PictureAndSound", Clip, true},
+                                           EndCase{"SoundOnly", testmedia::Tone, false},
+                                           EndCase{"PicturesOnly", Pictures, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct SeekCase {
   const char* name;
@@ -197,7 +196,7 @@ class PlayerSeek : public Player, public ::testing::WithParamInterface<SeekCase>
 
 TEST_P(PlayerSeek, WhilePausedShowsThePictureWhereItLands) {
   const SeekCase c = GetParam();
-  OpenAndShowFirstPicture(kClip);
+  OpenAndShowFirstPicture(Clip());
   seen.positions.clear();
   const int pictures = seen.pictures;
   player->Seek(c.target, c.flags, false);
@@ -218,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Player, SeekWhilePlayingGoesOnFromThere) {
-  ASSERT_TRUE(player->Open(Media(kClip), &screen, false));
+  ASSERT_TRUE(player->Open(Clip(), &screen, false));
   player->Seek(1500000, sfAny, true);
   const size_t before = seen.positions.size();
   ASSERT_TRUE(WaitFor([&] { return seen.Count(TPlayState::psEnd) == 1; }));
@@ -227,7 +226,7 @@ TEST_F(Player, SeekWhilePlayingGoesOnFromThere) {
 }
 
 TEST_F(Player, PauseHoldsAndResumeGoesOn) {
-  ASSERT_TRUE(player->Open(Media(kClip), &screen, false));
+  ASSERT_TRUE(player->Open(Clip(), &screen, false));
   ASSERT_TRUE(WaitFor([&] { return seen.positions.size() >= 2; }));
   player->Pause();
   player->Pause();  // already paused: nothing
@@ -251,8 +250,8 @@ TEST_F(Player, MuteAndVolumeStayForLaterFiles) {
   player->SetAudioVolume(-4);
   EXPECT_EQ(player->AudioVolume(), 0);
   player->SetAudioVolume(90);
-  ASSERT_TRUE(player->Open(Media(kClip), &screen, false));
-  ASSERT_TRUE(player->Open(Media(kTone), &screen, true));
+  ASSERT_TRUE(player->Open(Clip(), &screen, false));
+  ASSERT_TRUE(player->Open(testmedia::Tone(), &screen, true));
   EXPECT_TRUE(player->Mute());
   EXPECT_EQ(player->AudioVolume(), 90);
   player->SetMute(false);  // at once, while a file is open
@@ -260,20 +259,25 @@ TEST_F(Player, MuteAndVolumeStayForLaterFiles) {
 }
 
 TEST_F(Player, AFileWithoutPictureReportsNoFrameSizeAndNoPicture) {
-  ASSERT_TRUE(player->Open(Media(kTone), &screen, false));
+  ASSERT_TRUE(player->Open(testmedia::Tone(), &screen, false));
   EXPECT_EQ(seen.frameWidth, -1);
   EXPECT_EQ(seen.frameHeight, -1);
-  EXPECT_NEAR(seen.duration, 1000000, 50000);
+  EXPECT_NEAR(seen.duration, 2000000, 50000);
   ASSERT_TRUE(WaitFor([&] { return seen.positions.size() >= 2; }));
   EXPECT_EQ(player->CurrentFrame().Width, 0);
   EXPECT_EQ(seen.pictures, 0);
 }
 
 TEST_F(Player, WithoutASoundDevicePlaysSilentlyOnTheSystemClock) {
+  TFFLogger logger(dispatcher);
+  std::vector<std::string> lines;
+  logger.OnLog = [&](uint32_t, TLogLevel level, const std::string& msg) {
+    if (level == TLogLevel::llWarning) lines.push_back(msg);
+  };
   const char* was = std::getenv("SDL_AUDIODRIVER");
   const std::string saved = was ? was : "";
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-  const bool opened = player->Open(Media(kClip), &screen, false);
+  const bool opened = player->Open(Clip(), &screen, false);
   if (was) setenv("SDL_AUDIODRIVER", saved.c_str(), 1); else unsetenv("SDL_AUDIODRIVER");
   ASSERT_TRUE(opened) << player->LastErrMsg();
   ASSERT_TRUE(WaitFor([&] { return seen.Count(TPlayState::psEnd) == 1; }));
@@ -281,10 +285,13 @@ TEST_F(Player, WithoutASoundDevicePlaysSilentlyOnTheSystemClock) {
   EXPECT_TRUE(std::is_sorted(seen.positions.begin(), seen.positions.end()));
   EXPECT_NEAR(seen.positions.back(), seen.duration, 100000);
   EXPECT_GT(seen.pictures, 1);
+  EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                         [](const std::string& l) { return l.find("no sound device") != std::string::npos; }),
+            lines.end());
 }
 
 TEST_F(Player, StopWithWaitingEndsEverythingAndASecondStopDoesNothing) {
-  ASSERT_TRUE(player->Open(Media(kClip), &screen, false));
+  ASSERT_TRUE(player->Open(Clip(), &screen, false));
   ASSERT_TRUE(WaitFor([&] { return seen.positions.size() >= 2 && seen.pictures > 0; }));
   player->Stop(true);
   dispatcher.RunPending();
@@ -303,20 +310,20 @@ TEST_F(Player, StopWithWaitingEndsEverythingAndASecondStopDoesNothing) {
 }
 
 TEST_F(Player, StopWithoutWaitingThenAnotherOpenPlays) {
-  ASSERT_TRUE(player->Open(Media(kClip), &screen, false));
+  ASSERT_TRUE(player->Open(Clip(), &screen, false));
   ASSERT_TRUE(WaitFor([&] { return !seen.positions.empty(); }));
   player->Stop(false);
   dispatcher.RunPending();
   EXPECT_EQ(seen.states.back(), TPlayState::psStop);
   seen = Seen{};
-  OpenAndShowFirstPicture(kPictures);
+  OpenAndShowFirstPicture(Pictures());
   EXPECT_EQ(seen.positions.front(), 0) << "nothing of the stopped file arrives";
   EXPECT_EQ(seen.states, std::vector<TPlayState>{TPlayState::psPause});
 }
 
 struct BadCase {
   const char* name;
-  const char* file;
+  std::string (*file)();
   const char* reason;  // part of LastErrMsg
 };
 
@@ -324,11 +331,11 @@ class PlayerOpenFails : public Player, public ::testing::WithParamInterface<BadC
 
 TEST_P(PlayerOpenFails, WithTheReasonAndNothingOpen) {
   const BadCase c = GetParam();
-  OpenAndShowFirstPicture(kClip);
+  OpenAndShowFirstPicture(Clip());
   seen = Seen{};
-  EXPECT_FALSE(player->Open(Media(c.file), &screen, true));
+  EXPECT_FALSE(player->Open(c.file(), &screen, true));
   EXPECT_NE(player->LastErrMsg().find(c.reason), std::string::npos) << player->LastErrMsg();
-  EXPECT_NE(player->LastErrMsg().find(c.file), std::string::npos) << player->LastErrMsg();
+  EXPECT_NE(player->LastErrMsg().find(c.file()), std::string::npos) << player->LastErrMsg();
   EXPECT_EQ(seen.duration, -2) << "no OnFileOpen";
   EXPECT_EQ(player->CurrentFrame().Width, 0);
   Idle();
@@ -337,12 +344,13 @@ TEST_P(PlayerOpenFails, WithTheReasonAndNothingOpen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, PlayerOpenFails,
-                         ::testing::Values(BadCase{"Missing", "missing.avi", "No such file or directory"},
-                                           BadCase{"NotMedia", kBroken, "Invalid data"}),
+                         ::testing::Values(BadCase{"Missing", Missing, "No such file or directory"},
+                                           BadCase{"NotMedia", testmedia::Text, "Invalid data"},
+                                           BadCase{"Empty", testmedia::Empty, "Invalid data"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Player, DestroyedWhilePlayingItStopsAndNoEventFollows) {
-  ASSERT_TRUE(player->Open(Media(kClip), &screen, false));
+  ASSERT_TRUE(player->Open(Clip(), &screen, false));
   ASSERT_TRUE(WaitFor([&] { return seen.positions.size() >= 2; }));
   player.reset();
   seen = Seen{};
