@@ -90,7 +90,11 @@ class Planner {
     TVideoPlan& v = p_.video;
     if (o_.DisableVideo || input_.BestVideoStream < 0) return true;
     const std::string name = !o_.VideoCodec.empty() ? o_.VideoCodec : disc_ ? disc_->videoCodec : "";
-    if (!Encoder(AVMEDIA_TYPE_VIDEO, name, p_.format->video_codec, &v.codec)) return false;
+    // Containers of sound whose only pictures are cover art (MP3, FLAC) get
+    // no video unless an encoder is asked for.
+    const AVCodecID def = p_.format->video_codec;
+    const bool coverArtOnly = def == AV_CODEC_ID_PNG || def == AV_CODEC_ID_MJPEG;
+    if (!Encoder(AVMEDIA_TYPE_VIDEO, name, coverArtOnly ? AV_CODEC_ID_NONE : def, &v.codec)) return false;
     if (!v.codec) return true;
     v.enabled = true;
 

@@ -43,7 +43,7 @@ bool ResolvePreset(const std::string& preset, const std::string& codecName, av::
   const fs::path file = FindPresetFile(preset, codecName);
   std::ifstream in;
   if (!file.empty()) in.open(file);
-  if (!in) {
+  if (!in.is_open()) {
     *error = msg::PresetNotFound(preset);
     return false;
   }
