@@ -191,6 +191,9 @@ Decoded DecodeAll(const std::string& path) {
     s.height = par->height;
     const AVRational rate = st->avg_frame_rate.num ? st->avg_frame_rate : st->r_frame_rate;
     s.frameRate = rate.den ? av_q2d(rate) : 0;
+    const AVRational sar = par->sample_aspect_ratio.num ? par->sample_aspect_ratio : st->sample_aspect_ratio;
+    s.sarNum = sar.num;
+    s.sarDen = sar.den ? sar.den : 1;
     s.sampleRate = par->sample_rate;
     s.channels = par->ch_layout.nb_channels;
     s.bitRate = par->bit_rate;

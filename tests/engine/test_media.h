@@ -39,6 +39,7 @@ struct Decoded {
     std::string codec;  // codec name
     int width = 0, height = 0;
     double frameRate = 0;  // average
+    int sarNum = 0, sarDen = 1;  // sample aspect ratio
     int sampleRate = 0, channels = 0;
     int frames = 0;          // decoded frames
     int errors = 0;          // packets the decoder refused
