@@ -96,6 +96,10 @@ TForm1::TForm1(const settings::AppPaths& paths, app::TUserDialogs& dialogs,
   mmoLog->setLineWrapMode(QPlainTextEdit::NoWrap);
   mmoLog->setGeometry(0, 0, 839, 120);
   BuildControlStates();
+  // Filters go on once every control exists: the handlers look at several.
+  for (QObject* o : std::initializer_list<QObject*>{bsSkinSlider1, bsSkinButton23, edt, bsSkinPanel5,
+                                                    lvFiles->viewport(), Video_OutPut_Folder_Edit})
+    o->installEventFilter(this);
   Connect();
   ConnectPreview();
   StartUp();
@@ -202,8 +206,6 @@ void TForm1::BuildPreviewPane() {
   bsSkinButton20->hide();
   bsSkinButton22 = Button(bsSkinPanel3, "bsSkinButton22", {}, QRect(188, top, 28, 26), "快照");
   bsSkinButton23 = Button(bsSkinPanel3, "bsSkinButton23", {}, QRect(220, top, 28, 26), "设置");
-  bsSkinSlider1->installEventFilter(this);
-  bsSkinButton23->installEventFilter(this);
   BuildSnapshotMenu();
 }
 
@@ -242,7 +244,6 @@ void TForm1::BuildQueuePanel() {
   edt->setObjectName("edt");
   edt->setFrame(false);
   edt->hide();
-  edt->installEventFilter(this);
 
   const int top = 196;
   bsSkinButton7 = Button(bsSkinPanel4, "bsSkinButton7", "删除", QRect(35, top, 76, 31));
@@ -259,9 +260,6 @@ void TForm1::BuildQueuePanel() {
   bsSkinPanel5->setGeometry(274, 105, 552, 238);
   bsSkinPanel5->setAlignment(Qt::AlignCenter);
   bsSkinPanel5->setAcceptDrops(true);
-  bsSkinPanel5->installEventFilter(this);
-  lvFiles->viewport()->installEventFilter(this);
-  lvFiles->installEventFilter(this);
 }
 
 void TForm1::BuildSettingsTabs() {
@@ -283,7 +281,6 @@ void TForm1::BuildSettingsTabs() {
   Video_OutPut_Folder_Edit->setObjectName("Video_OutPut_Folder_Edit");
   Video_OutPut_Folder_Edit->setReadOnly(true);
   Video_OutPut_Folder_Edit->setGeometry(128, 88 - 18, 477, 24);
-  Video_OutPut_Folder_Edit->installEventFilter(this);
   bsSkinButton5 = Button(general, "bsSkinButton5", "浏览", QRect(616, 82 - 18, 58, 30));
   bsSkinButton6 = Button(general, "bsSkinButton6", "打开", QRect(679, 82 - 18, 58, 30));
   bsSkinPageControl1->addTab(general, "常规设置");
@@ -327,7 +324,10 @@ void TForm1::BuildControlStates() {
   states_.setImage = [this](QWidget* w, bool greyed) { SetButtonImage(w, greyed); };
 }
 
-void TForm1::ApplyState(Operation op) { states_.Apply(op, !queue_.Empty()); }
+void TForm1::ApplyState(Operation op) {
+  states_.Apply(op, !queue_.Empty());
+  if (app::CellOf(op, Control::Settings).enable == app::Enable::On) DisableListsOfFormat();
+}
 
 void TForm1::SetButtonImage(QWidget* button, bool greyed) {
   button->setProperty("greyed", greyed);
@@ -359,6 +359,7 @@ void TForm1::Button22Click() {
 
 void TForm1::Button23Click() {
   for (QWidget* w : states_[Control::Settings].widgets) w->setEnabled(true);
+  DisableListsOfFormat();
 }
 
 void TForm1::AddLog(const QString& text) { mmoLog->appendPlainText(text); }

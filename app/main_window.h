@@ -225,6 +225,7 @@ class TForm1 final : public QWidget, private queue::AddHost {
   void SetButtonImage(QWidget* button, bool greyed);
   void ShowWriteError(const settings::IniWriteError& e);
   void ChoiceChanged(app::TChoiceCombo* list, catalogue::ChoiceKind kind);
+  void DisableListsOfFormat();
   catalogue::ChoiceState ShownChoices() const;
   app::TChoiceCombo* ChoiceList(catalogue::ChoiceKind kind) const;
   bool OverwriteChosen() const;

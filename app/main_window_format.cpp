@@ -101,6 +101,14 @@ void TForm1::Button18Click() {
     list->Refill(items);
     list->SelectPosition(a.defaultPosition);
   }
+  DisableListsOfFormat();
+}
+
+void TForm1::DisableListsOfFormat() {
+  // An audio format has no use for the four video lists, also after an unlock.
+  const int code = catalogue::FormatCode(
+      catalogue::GroupOfCategory(bsSkinOfficeComboBox2->currentIndex()),
+      bsSkinOfficeComboBox1->currentIndex());
   for (int k = 0; k < catalogue::kChoiceKinds; ++k)
     if (!catalogue::ListEnabled(code, ChoiceKind(k))) ChoiceList(ChoiceKind(k))->setEnabled(false);
 }

@@ -95,10 +95,10 @@ TEST_F(WindowTest, EveryColumnOfTheControlStateTableSetsEveryControl) {
     EXPECT_EQ(State(f.bsSkinButton7, &f, true, false), e.remove);
     EXPECT_EQ(State(f.bsSkinButton21, &f, true, false), e.rename);
     EXPECT_EQ(State(f.bsSkinButton8, &f, true, false), e.clear);
-    for (QWidget* w : std::initializer_list<QWidget*>{
-             f.bsSkinOfficeComboBox1, f.bsSkinOfficeComboBox2, f.bsSkinComboBox1, f.bsSkinComboBox2,
-             f.bsSkinComboBox3, f.bsSkinComboBox4, f.bsSkinComboBox9, f.bsSkinComboBox10,
-             f.bsSkinButton5})
+    // (The four video lists also follow the format: see the next test.)
+    for (QWidget* w : std::initializer_list<QWidget*>{f.bsSkinOfficeComboBox1, f.bsSkinOfficeComboBox2,
+                                                      f.bsSkinComboBox3, f.bsSkinComboBox10,
+                                                      f.bsSkinButton5})
       EXPECT_EQ(State(w, &f, false, false), e.settings) << w->objectName().toStdString();
     EXPECT_EQ(f.bsSkinPanel5->isVisibleTo(&f) ? "shown" : "hidden", std::string(e.placeholder));
     // Menu twins follow their buttons; the add items follow "添加".
@@ -117,4 +117,19 @@ TEST_F(WindowTest, EveryColumnOfTheControlStateTableSetsEveryControl) {
     for (QAction* a : {f.N111, f.N2221, f.N20, f.N23, f.N15, f.N19, f.N5, f.N8})
       EXPECT_TRUE(a->isEnabled());
   }
+}
+
+TEST_F(WindowTest, UnlockingKeepsTheVideoListsOfAnAudioFormatDisabled) {
+  TForm1& f = *form1;
+  const std::initializer_list<QWidget*> videoLists = {f.bsSkinComboBox1, f.bsSkinComboBox2,
+                                                      f.bsSkinComboBox4, f.bsSkinComboBox9};
+  f.ApplyState(Operation::Start);
+  for (QWidget* w : videoLists) EXPECT_FALSE(w->isEnabled());
+  f.ApplyState(Operation::BatchEnd);
+  for (QWidget* w : videoLists) EXPECT_FALSE(w->isEnabled()) << "MP3 has no video";
+  f.SelectCategory(1);
+  f.ApplyState(Operation::Start);
+  for (QWidget* w : videoLists) EXPECT_FALSE(w->isEnabled()) << "locked while converting";
+  f.ApplyState(Operation::Stop);
+  for (QWidget* w : videoLists) EXPECT_TRUE(w->isEnabled());
 }

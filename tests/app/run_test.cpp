@@ -132,6 +132,7 @@ TEST_F(RunBatch, PowerOffIsRequestedOnceAndClosingDuringABatchRunsNoAction) {
   EXPECT_EQ(actions.requests, std::vector<std::string>{"power-off"});
 
   actions.requests.clear();
+  form1->btnClearClick();
   AddClips(2, 10.0, 2, 4, "640x360");
   form1->btnStartClick();
   QTest::qWait(200);
