@@ -1,5 +1,6 @@
 #include "engine/player_clock.h"
 
+#include <algorithm>
 #include <chrono>
 
 int64_t TPlayerClock::Now() {
@@ -16,6 +17,7 @@ void TPlayerClock::Reset(int serial) {
 void TPlayerClock::Set(int serial, int64_t pts, int64_t at) {
   std::lock_guard lock(mutex_);
   if (serial != serial_) return;
+  if (!set_) floor_ = pts;
   set_ = true;
   pts_ = pts;
   // A paused clock holds the position itself; at only matters when running.
@@ -25,6 +27,7 @@ void TPlayerClock::Set(int serial, int64_t pts, int64_t at) {
 void TPlayerClock::SetIfUnset(int serial, int64_t pts, int64_t at) {
   std::lock_guard lock(mutex_);
   if (serial != serial_ || set_) return;
+  floor_ = pts;
   set_ = true;
   pts_ = pts;
   at_ = at;
@@ -32,8 +35,8 @@ void TPlayerClock::SetIfUnset(int serial, int64_t pts, int64_t at) {
 
 std::optional<int64_t> TPlayerClock::GetLocked(int64_t now) const {
   if (!set_) return std::nullopt;
-  if (paused_) return pts_;
-  return pts_ + (now - at_);
+  if (paused_) return std::max(pts_, floor_);
+  return std::max(pts_ + (now - at_), floor_);
 }
 
 std::optional<int64_t> TPlayerClock::Get(int serial) const {

@@ -4,6 +4,10 @@
 // an open or a seek. Between settings it runs on the system's monotonic
 // clock, so it also carries playback without sound and past the sound's end.
 //
+// Before the first setting of a serial comes on show (the sound output sets
+// the clock a device buffer ahead), the clock stands at that setting's
+// position: a file never seems to play from before where it starts or lands.
+//
 // Thread-safe. Every setting names the seek serial it belongs to; settings
 // of an older serial are ignored, so nothing from before a seek moves it.
 #pragma once
@@ -36,6 +40,7 @@ class TPlayerClock {
   int serial_ = 0;
   bool set_ = false;
   bool paused_ = false;
+  int64_t floor_ = 0;  // the first position set in this serial
   int64_t pts_ = 0;
   int64_t at_ = 0;
 };

@@ -3,6 +3,7 @@
 // end of the file.
 #include <algorithm>
 
+#include "engine/logger.h"
 #include "engine/picture_rgb.h"
 #include "engine/player_session.h"
 
@@ -31,6 +32,9 @@ void TPlaySession::PresentLoop() {
   int64_t nextReport = 0;   // system time of the next position report
   int64_t reported = 0;     // the last position reported, in reportedSerial
   int reportedSerial = -1;
+  // For the debug line at the end: pictures shown on time, dropped as late,
+  // and how far from their time the shown ones came (microseconds).
+  int64_t shownCount = 0, droppedCount = 0, offsetSum = 0, offsetMax = 0;
 
   // Within the file's length; and never back within a serial: the sound
   // taking over the clock from the first picture may set it back a little.
@@ -95,9 +99,16 @@ void TPlaySession::PresentLoop() {
         nextDue = !it.End && it.Serial == serial && it.Pts <= *clock;
       });
       auto item = pictures_.TryPop();
-      if (!item || nextDue) continue;
+      if (!item) continue;
+      if (nextDue) {
+        ++droppedCount;
+        continue;
+      }
       shownUntil = pts + duration;
       Show(std::move(*item));
+      ++shownCount;
+      offsetSum += *clock - pts;
+      offsetMax = std::max(offsetMax, *clock - pts);
     }
 
     const auto clock = clock_.Get(serial);
@@ -119,4 +130,9 @@ void TPlaySession::PresentLoop() {
     controlChanged_.wait_for(lock, std::chrono::microseconds(std::max<int64_t>(waitUs, 1000)),
                              [&] { return aborted_ || paused_ != paused || serial_.load() != serial; });
   }
+  if (shownCount + droppedCount > 0)
+    EngineLog(TLogLevel::llDebug, "player: " + std::to_string(shownCount) + " pictures shown in time, " +
+                                      std::to_string(droppedCount) + " dropped as late; shown " +
+                                      std::to_string(offsetSum / std::max<int64_t>(shownCount, 1)) +
+                                      " us late on average, " + std::to_string(offsetMax) + " us at most");
 }

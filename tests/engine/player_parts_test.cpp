@@ -138,8 +138,19 @@ TEST(PlayerClock, UnsetUntilSetForItsSerialThenRunsOnAndStandsWhilePaused) {
   EXPECT_GE(*c.Get(3), stood);
   c.Reset(4);
   EXPECT_FALSE(c.Get(4));
-  c.SetIfUnset(4, 42, TPlayerClock::Now() + 60000000);  // shown a minute from now
-  EXPECT_LT(*c.Get(4), 42);
+}
+
+TEST(PlayerClock, StandsAtTheFirstPositionOfASerialUntilItComesOnShow) {
+  TPlayerClock c;
+  c.Reset(1);
+  const int64_t now = TPlayerClock::Now();
+  c.Set(1, 1500000, now + 60000000);  // the sound at 1.5 s plays a minute from now
+  EXPECT_EQ(*c.Get(1), 1500000);
+  c.Set(1, 1400000, now + 60000000);  // nor does a later setting take it back before that
+  EXPECT_EQ(*c.Get(1), 1500000);
+  c.Reset(2);
+  c.SetIfUnset(2, 42, now + 60000000);
+  EXPECT_EQ(*c.Get(2), 42);
 }
 
 namespace {

@@ -42,6 +42,18 @@ std::string Pictures() {
   return path;
 }
 
+// A song with its album picture (cover art): a still, not a video.
+std::string SongWithCover() {
+  static const std::string path = [] {
+    const std::string p = testmedia::Dir() + "/player-song.mp3";
+    EXPECT_TRUE(testmedia::Ffmpeg("-f lavfi -i sine=frequency=440:duration=1 -f lavfi -i color=c=red:size=32x32:duration=0.1 "
+                                  "-map 0:a -map 1:v -frames:v 1 -c:a libmp3lame -c:v mjpeg "
+                                  "-disposition:v:0 attached_pic -id3v2_version 3 '" + p + "'"));
+    return p;
+  }();
+  return path;
+}
+
 std::string Missing() { return testmedia::Dir() + "/missing.avi"; }
 
 // What the host saw.
@@ -258,15 +270,30 @@ TEST_F(Player, MuteAndVolumeStayForLaterFiles) {
   EXPECT_FALSE(player->Mute());
 }
 
-TEST_F(Player, AFileWithoutPictureReportsNoFrameSizeAndNoPicture) {
-  ASSERT_TRUE(player->Open(testmedia::Tone(), &screen, false));
+struct SoundCase {
+  const char* name;
+  std::string (*file)();
+  int64_t duration;
+};
+
+class PlayerSound : public Player, public ::testing::WithParamInterface<SoundCase> {};
+
+TEST_P(PlayerSound, ReportsNoFrameSizeShowsNoPictureAndMovesThePosition) {
+  const SoundCase c = GetParam();
+  ASSERT_TRUE(player->Open(c.file(), &screen, false)) << player->LastErrMsg();
   EXPECT_EQ(seen.frameWidth, -1);
   EXPECT_EQ(seen.frameHeight, -1);
-  EXPECT_NEAR(seen.duration, 2000000, 50000);
+  EXPECT_NEAR(seen.duration, c.duration, 60000);
   ASSERT_TRUE(WaitFor([&] { return seen.positions.size() >= 2; }));
+  EXPECT_LT(seen.positions.front(), seen.positions.back());
   EXPECT_EQ(player->CurrentFrame().Width, 0);
   EXPECT_EQ(seen.pictures, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, PlayerSound,
+                         ::testing::Values(SoundCase{"Wave", testmedia::Tone, 2000000},
+                                           SoundCase{"SongWithCoverArt", SongWithCover, 1000000}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Player, WithoutASoundDevicePlaysSilentlyOnTheSystemClock) {
   TFFLogger logger(dispatcher);
