@@ -1,0 +1,176 @@
+// quorvane-cli run as a user runs it: arguments in, exit status and output out.
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSet>
+#include <csignal>
+
+#include "engine/probe.h"
+#include "tests/support/media.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+struct Result {
+  int status;
+  QByteArray out, err;
+};
+
+Result Cli(const QStringList& args, int timeoutMs = 120000) {
+  QProcess p;
+  p.start(QV_CLI, args);
+  p.waitForFinished(timeoutMs);
+  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+          p.readAllStandardError()};
+}
+
+QString Q(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
+
+QList<QJsonObject> JsonLines(const QByteArray& out) {
+  QList<QJsonObject> lines;
+  for (const QByteArray& line : out.split('\n'))
+    if (!line.trimmed().isEmpty()) lines << QJsonDocument::fromJson(line).object();
+  return lines;
+}
+
+}  // namespace
+
+TEST(CliFormats, ListsTheWholeCatalogueAsJson) {
+  const Result r = Cli({"formats", "--json"});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  const QJsonArray all = QJsonDocument::fromJson(r.out).array();
+  ASSERT_EQ(all.size(), 51);
+  const QJsonObject mp3 = all.first().toObject();
+  EXPECT_EQ(mp3["selection_code"].toInt(), 100);
+  EXPECT_EQ(mp3["format_code"].toInt(), 100);
+  EXPECT_EQ(mp3["category_caption"].toString(), "常用音频");
+  EXPECT_EQ(mp3["title"].toString(), "MP3 - MPEG Layer-3音频格式(*.mp3)");
+  EXPECT_EQ(mp3["extension"].toString(), ".mp3");
+  const QJsonObject ab = mp3["choices"].toObject()["audio_bitrate"].toObject();
+  EXPECT_EQ(ab["items"].toArray()[ab["default"].toInt()].toString(), "128 kbps");
+  EXPECT_TRUE(ab["enabled"].toBool());
+  EXPECT_FALSE(mp3["choices"].toObject()["resolution"].toObject()["enabled"].toBool());
+  EXPECT_EQ(mp3["profile"].toObject()["audio_sample_rate"].toString(), "48000");
+  EXPECT_TRUE(mp3["profile"].toObject()["disable_video"].toBool());
+
+  QSet<int> codes;
+  for (const QJsonValue& v : all) {
+    const QJsonObject f = v.toObject();
+    codes << f["selection_code"].toInt();
+    EXPECT_TRUE(f["title"].toString().endsWith(f["extension"].toString().mid(1) + ")"))
+        << f["title"].toString().toStdString();
+  }
+  EXPECT_EQ(codes.size(), 51);
+  const QJsonObject h264 = all[13 + 15 + 4].toObject();
+  EXPECT_EQ(h264["selection_code"].toInt(), 304);
+  EXPECT_EQ(h264["profile"].toObject()["video_codec"].toString(), "libx264");
+  EXPECT_EQ(h264["profile"].toObject()["video_bitrate"].toInt(), 1200000);
+}
+
+TEST(CliUsage, BadArgumentsGiveOneLineAndStatusTwo) {
+  TempDir dir;
+  const auto wav = testmedia::Tone(dir / "a.wav", 0.3);
+  struct Case {
+    QStringList args;
+    const char* mentions;
+  } cases[] = {
+      {{"formats", "--yaml"}, "--yaml"},
+      {{"nonsense"}, "nonsense"},
+      {{"probe"}, "file"},
+      {{"convert", "--format", "999", Q(wav)}, "999"},
+      {{"convert", "--format", "100", "--choices", "0000100000", Q(wav)}, "0000100000"},
+      {{"convert", "--format", "100", "--choices", "000099000004", Q(wav)}, "000099000004"},
+      {{"convert", "--format", "100", Q(dir / "missing.wav")}, "missing.wav"},
+      {{"convert", "--format", "100", "--jobs", "20", Q(wav)}, "20"},
+      {{"convert", "--format", "100", "--out", Q(dir / "a.wav" / "sub"), Q(wav)}, "sub"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    const Result r = Cli(c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.err.contains(c.mentions)) << r.err.toStdString();
+  }
+}
+
+TEST(CliProbe, DescribesEachFileAndFailsForOneThatIsNotMedia) {
+  TempDir dir;
+  const auto wav = testmedia::Tone(dir / "a.wav", 2.0);
+  const auto text = dir.Write("notes.txt", "not media");
+  const Result r = Cli({"probe", "--json", Q(wav), Q(text)});
+  EXPECT_EQ(r.status, 1);
+  const QJsonArray files = QJsonDocument::fromJson(r.out).array();
+  ASSERT_EQ(files.size(), 2);
+  const QJsonObject a = files[0].toObject();
+  EXPECT_TRUE(a["ok"].toBool());
+  EXPECT_EQ(a["duration_text"].toString(), "00:00:02");
+  EXPECT_EQ(a["size_bytes"].toInteger(), static_cast<qint64>(std::filesystem::file_size(wav)));
+  EXPECT_NEAR(a["duration_us"].toDouble(), 2e6, 1e5);
+  EXPECT_FALSE(a["info_text"].toString().isEmpty());
+  EXPECT_TRUE(a["error"].isNull());
+  EXPECT_FALSE(files[1].toObject()["ok"].toBool());
+  EXPECT_FALSE(files[1].toObject()["error"].toString().isEmpty());
+}
+
+TEST(CliConvert, ConvertsWithTheQueuesNamingAndReportsAsJsonLines) {
+  TempDir dir;
+  const auto wav = testmedia::Tone(dir / "in" / "song.wav", 1.0);
+  const auto out = dir / "out";
+  std::filesystem::create_directories(out);
+  dir.Write("out/song.mp3", "an older file that must stay");
+  const Result r = Cli({"convert", "--format", "100", "--choices", "000004000002", "--out", Q(out),
+                        "--jobs", "2", "--json", Q(wav), Q(wav)});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  const QList<QJsonObject> lines = JsonLines(r.out);
+  int ends = 0, batchEnds = 0;
+  QStringList outputs;
+  for (const QJsonObject& l : lines) {
+    if (l["event"] == "end") {
+      ++ends;
+      EXPECT_TRUE(l["finished"].toBool());
+      EXPECT_TRUE(l["error"].isNull());
+      outputs << l["output"].toString();
+    }
+    batchEnds += l["event"] == "batch_end";
+  }
+  EXPECT_EQ(ends, 2);
+  EXPECT_EQ(batchEnds, 1);
+  EXPECT_EQ(lines.last()["event"].toString(), "summary");
+  // Both added before either converted: both take the first free name.
+  EXPECT_EQ(outputs, QStringList({Q(out / "song_1.mp3"), Q(out / "song_1.mp3")}));
+  EXPECT_EQ(TempDir::Read(out / "song.mp3"), "an older file that must stay");
+  TFFProbe probe;
+  ASSERT_TRUE(probe.LoadFile((out / "song_1.mp3").string()));
+  ASSERT_EQ(probe.FileStreamInfo().AudioStreams(), 1);
+  EXPECT_EQ(probe.FileStreamInfo().Streams[0].SampleRate, 22050);  // "22050" chosen
+  EXPECT_NEAR(probe.FileStreamInfo().Streams[0].BitRate, 48000, 8000);  // "48 kbps" chosen
+}
+
+TEST(CliConvert, AFileThatIsNotMediaFailsWithStatusOneAndTheOthersConvert) {
+  TempDir dir;
+  const auto wav = testmedia::Tone(dir / "a.wav", 0.5);
+  const auto text = dir.Write("b.wav", "not a sound");
+  const Result r = Cli({"convert", "--format", "109", "--out", Q(dir / "out"), Q(text), Q(wav)});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.contains("b.wav")) << r.err.toStdString();
+  EXPECT_TRUE(std::filesystem::exists(dir / "out" / "a.mp2"));
+}
+
+TEST(CliConvert, AnInterruptStopsTheBatchAndLeavesNoFiles) {
+  TempDir dir;
+  const auto clip = testmedia::Clip(dir / "long.mp4", 20.0, "640x360");
+  const auto out = dir / "out";
+  QProcess p;
+  p.start(QV_CLI, {"convert", "--format", "304", "--out", Q(out), "--json", Q(clip)});
+  ASSERT_TRUE(p.waitForStarted());
+  // Wait for the first progress report, then interrupt as Ctrl+C does.
+  while (p.state() == QProcess::Running && !p.canReadLine()) p.waitForReadyRead(100);
+  ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+  ASSERT_TRUE(p.waitForFinished(60000));
+  EXPECT_EQ(p.exitCode(), 1);
+  int files = 0;
+  for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(out)) ++files;
+  EXPECT_EQ(files, 0) << "a stopped task leaves no file, not even a temporary one";
+}
