@@ -6,13 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "engine/dispatcher.h"
+
 namespace cli {
 
 using Args = std::vector<std::string>;
 
+// The process's main thread: engine reports and FFmpeg's log lines run here.
+struct Context {
+  TQueueDispatcher& dispatcher;
+};
+
 int FormatsCommand(const Args& args);
 int ProbeCommand(const Args& args);
-int ConvertCommand(const Args& args);
+int ConvertCommand(const Args& args, Context& context);
 
 // Prints "quorvane-cli: <message>" and the usage hint to stderr; returns 2.
 int UsageError(const std::string& message);

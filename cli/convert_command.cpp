@@ -99,8 +99,12 @@ int Parse(const Args& args, Options& o) {
 // chosen on the command line.
 class Run final : public queue::AddHost {
  public:
-  Run(const Options& o, queue::FormatChoice format, std::string folder)
-      : o_(o), format_(std::move(format)), folder_(std::move(folder)), engine_(dispatcher_) {
+  Run(const Options& o, queue::FormatChoice format, std::string folder, TQueueDispatcher& dispatcher)
+      : o_(o),
+        format_(std::move(format)),
+        folder_(std::move(folder)),
+        dispatcher_(dispatcher),
+        engine_(dispatcher_) {
     engine_.OnProgress = [this](const TProgressInfo& i) { Progress(i); };
     engine_.OnTerminate = [this](const TTerminateInfo& i) { Terminate(i); };
   }
@@ -130,7 +134,7 @@ class Run final : public queue::AddHost {
   const Options& o_;
   queue::FormatChoice format_;
   std::string folder_;
-  TQueueDispatcher dispatcher_;
+  TQueueDispatcher& dispatcher_;
   TFFmpegVCL engine_;
   queue::Queue queue_;
   catalogue::WorkingFields working_;
@@ -253,7 +257,7 @@ std::string StoredOutputFolder() {
 
 }  // namespace
 
-int ConvertCommand(const Args& args) {
+int ConvertCommand(const Args& args, Context& context) {
   Options o;
   if (const int status = Parse(args, o)) return status;
   const catalogue::Entry entry = *catalogue::FindBySelectionCode(o.selectionCode);
@@ -275,7 +279,7 @@ int ConvertCommand(const Args& args) {
   sa.sa_handler = OnSignal;
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
-  Run run(o, format, folder);
+  Run run(o, format, folder, context.dispatcher);
   return run.Execute();
 }
 
@@ -286,7 +290,8 @@ int UsageError(const std::string& message) {
                "       quorvane-cli convert --format SELECTION_CODE [--choices CHOICE_STRING]"
                " [--out DIR]\n"
                "                            [--jobs N] [--overwrite]"
-               " [--priority idle|lowest|lower|normal] [--json] FILE...\n";
+               " [--priority idle|lowest|lower|normal] [--json] FILE...\n"
+               "       --verbose with any command shows FFmpeg's messages on stderr\n";
   return 2;
 }
 
