@@ -17,6 +17,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -285,7 +286,7 @@ int main(int argc, char** argv) {
   const QString suffix = dpr > 1.0 ? QStringLiteral("@2x") : QString();
   bool ok = Save(PictureSheet(dpr), out.filePath(QStringLiteral("pictures%1.png").arg(suffix)));
 
-  QList<QPixmap> abouts, choosers, placeholders;
+  QList<QPixmap> abouts, choosers, placeholders, messages;
   for (int i = 0; i < skins::SkinCount(); ++i) {
     skins::ApplySkin(i);
     const QString tag = QStringLiteral("%1-%2%3").arg(i).arg(skins::SkinFileName(i).section('.', 0, 0), suffix);
@@ -314,12 +315,36 @@ int main(int argc, char** argv) {
     placeholders << placeholder.grab();
     ok &= Save(placeholders.last(), out.filePath(QStringLiteral("placeholder-%1.png").arg(tag)));
 
+    QMessageBox box(QMessageBox::Information, QStringLiteral("提示"), QStringLiteral("请先添加要转换的文件！"),
+                    QMessageBox::Ok);
+    box.show();
+    QApplication::processEvents();
+    QPixmap message = box.grab();
+    // A tool tip of the look, drawn under the box.
+    QToolTip::showText(QPoint(0, 0), QStringLiteral("重命名"));
+    QApplication::processEvents();
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (top->inherits("QTipLabel") && top->isVisible()) {
+        const QPixmap tip = top->grab();
+        QPixmap both(QSize(qMax(message.width(), tip.width()), message.height() + tip.height() + 8));
+        both.setDevicePixelRatio(message.devicePixelRatio());
+        both.fill(Qt::gray);
+        QPainter p(&both);
+        p.drawPixmap(QPoint(0, 0), message);
+        p.drawPixmap(QPointF(0, (message.height() + 8) / message.devicePixelRatio()), tip);
+        message = both;
+      }
+    }
+    QToolTip::hideText();
+    messages << message;
+
 #ifdef QV_HAVE_MAIN_WINDOW
     ok &= SaveMainWindowShots(out, tag);
 #endif
   }
   ok &= Save(Tiled(abouts, 4), out.filePath(QStringLiteral("all-about%1.png").arg(suffix)));
   ok &= Save(Tiled(choosers, 4), out.filePath(QStringLiteral("all-skin-dialog%1.png").arg(suffix)));
+  ok &= Save(Tiled(messages, 4), out.filePath(QStringLiteral("all-message%1.png").arg(suffix)));
   ok &= Save(Tiled(placeholders, 2), out.filePath(QStringLiteral("all-placeholder%1.png").arg(suffix)));
   return ok ? 0 : 1;
 }

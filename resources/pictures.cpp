@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 
 #include <algorithm>
@@ -98,6 +99,15 @@ QPixmap RenderSvg(const QString& path, QSize logical, qreal dpr, bool greyed) {
   InitResources();
   if (logical.isEmpty() || !(dpr > 0)) return {};
   const QSize device(qRound(logical.width() * dpr), qRound(logical.height() * dpr));
+  // Buttons ask for their icon at every repaint; draw each size once.
+  const QString key = QStringLiteral("qv:%1:%2x%3:%4:%5")
+                          .arg(path)
+                          .arg(device.width())
+                          .arg(device.height())
+                          .arg(dpr)
+                          .arg(greyed ? 1 : 0);
+  QPixmap cached;
+  if (QPixmapCache::find(key, &cached)) return cached;
   QImage image(device, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   QSvgRenderer renderer(path);
@@ -112,6 +122,7 @@ QPixmap RenderSvg(const QString& path, QSize logical, qreal dpr, bool greyed) {
   }
   QPixmap pixmap = QPixmap::fromImage(greyed ? Greyed(std::move(image)) : std::move(image));
   pixmap.setDevicePixelRatio(dpr);
+  QPixmapCache::insert(key, pixmap);
   return pixmap;
 }
 
