@@ -55,7 +55,7 @@ TEST(AboutDialog, ShowsTitleVersionSiteAndOkAtItsFixedSize) {
   EXPECT_TRUE(icon.hasAlphaChannel());
 }
 
-TEST(AboutDialog, NothingIsClippedUnderAnySkinAtAnyScale) {
+TEST(AboutDialog, NothingIsClippedUnderAnySkin) {
   for (int skin = 0; skin < skins::SkinCount(); ++skin) {
     SCOPED_TRACE(skin);
     skins::ApplySkin(skin);
