@@ -111,7 +111,8 @@ QMainWindow* SampleWindow() {
   pv->addLayout(small);
   grid->addWidget(preview, 1, 0);
 
-  auto* queue = new QGroupBox(central);
+  auto* queue = new QFrame(central);
+  queue->setFrameShape(QFrame::StyledPanel);
   auto* qv = new QVBoxLayout(queue);
   auto* tree = new QTreeView(queue);
   auto* model = new QStandardItemModel(0, 4, tree);
