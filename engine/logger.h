@@ -20,7 +20,15 @@ enum class TLogLevel {
   llDebug = 7,
 };
 
-// One per process: it owns FFmpeg's log callback while it lives.
+// One per process: it owns FFmpeg's log callback while it lives (created and
+// destroyed on the dispatcher's main thread, which must outlive it).
+//
+// A message may arise on any thread. Pieces of a line (FFmpeg sends a line in
+// several calls) are joined per thread; a message of several lines gives one
+// OnLog call per line. OnLog runs on the main thread through the dispatcher's
+// Send: the thread that produced the message waits until it has been handled,
+// so the lines of one thread keep their order. A main thread that waits for
+// engine threads must keep serving the dispatcher meanwhile.
 class TFFLogger {
  public:
   explicit TFFLogger(TDispatcher& dispatcher);
@@ -41,8 +49,9 @@ class TFFLogger {
 
  private:
   struct Impl;
-  std::unique_ptr<Impl> d_;
+  std::shared_ptr<Impl> d_;
 };
 
-// The engine's own messages go through the same path as FFmpeg's.
+// The engine's own messages go through the same path as FFmpeg's (FFmpeg's
+// standard error output when no TFFLogger exists). Any thread.
 void EngineLog(TLogLevel level, const std::string& msg);

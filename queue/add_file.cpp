@@ -87,7 +87,11 @@ AddResult AddFile(AddHost& host, const std::string& path) {
   const int trant = LoadFormatProfile(w, format.category, format.format, host.OutputFolder(),
                                       host.OverwriteOutput());
   if (trant >= 0) host.SetTrantNumber(trant);
-  if (const int selected = host.SelectedEntry(); selected >= 0) WriteProfileColumns(q, selected, w);
+  if (const int selected = host.SelectedEntry(); selected >= 0) {
+    // The selected entry's format is the one shown; it keeps its own choices.
+    WriteProfileColumns(q, selected, w);
+    WriteChoiceColumns(q, selected, format.choices);
+  }
   w.ApplyChoices(format.choices);
 
   TOutputOptions out = OutputOptionsFromWorkingFields(w);

@@ -3,6 +3,7 @@
 #include "catalogue/formats.h"
 #include "catalogue/profiles.h"
 #include "queue/output_name.h"
+#include "queue/texts.h"
 
 namespace queue {
 
@@ -36,6 +37,38 @@ void WriteProfileColumns(Queue& q, int row, const catalogue::WorkingFields& w) {
   q.SetCell(row, colNoVideo, w.Video_DisableVideo ? "True" : "False");
   q.SetCell(row, colTargetType, w.Video_TargetType);
   q.SetCell(row, colNormType, w.Video_NormType);
+}
+
+Column ChoiceColumn(catalogue::ChoiceKind kind) {
+  switch (kind) {
+    case catalogue::ChoiceKind::Resolution: return colFrameSize;
+    case catalogue::ChoiceKind::VideoBitrate: return colVideoBitrate;
+    case catalogue::ChoiceKind::FrameRate: return colFrameRate;
+    case catalogue::ChoiceKind::AudioBitrate: return colAudioBitrate;
+    case catalogue::ChoiceKind::SampleRate: return colSampleRate;
+    case catalogue::ChoiceKind::Scaling: return colAspect;
+  }
+  return colFrameSize;
+}
+
+int ChoiceStringField(catalogue::ChoiceKind kind) {
+  for (int i = 0; i < 6; ++i)
+    if (catalogue::kChoiceStringOrder[i] == kind) return i;
+  return 0;
+}
+
+void WriteChoice(Queue& q, int row, catalogue::ChoiceKind kind, int position,
+                 const std::string& shownText) {
+  std::string choices = q.Cell(row, colChoices);
+  if (choices.size() < 12) choices.resize(12, '0');
+  choices.replace(2 * ChoiceStringField(kind), 2, PositionText(position));
+  q.SetCell(row, colChoices, choices);
+  q.SetCell(row, ChoiceColumn(kind), catalogue::ChoiceValue(kind, shownText));
+}
+
+void WriteChoiceColumns(Queue& q, int row, const catalogue::ChoiceState& shown) {
+  for (int k = 0; k < catalogue::kChoiceKinds; ++k)
+    WriteChoice(q, row, catalogue::ChoiceKind(k), shown.position[k], shown.text[k]);
 }
 
 }  // namespace queue

@@ -29,4 +29,13 @@ int LoadFormatProfile(catalogue::WorkingFields& w, int category, int format,
 // The fourteen profile columns of an entry from the working fields.
 void WriteProfileColumns(Queue& q, int row, const catalogue::WorkingFields& w);
 
+// The column a choice list's value lives in, and its field in the choice string.
+Column ChoiceColumn(catalogue::ChoiceKind kind);
+int ChoiceStringField(catalogue::ChoiceKind kind);
+// One list's position into the entry's choice string and its value into its column.
+void WriteChoice(Queue& q, int row, catalogue::ChoiceKind kind, int position,
+                 const std::string& shownText);
+// All six, so that the entry carries what the lists show over its profile.
+void WriteChoiceColumns(Queue& q, int row, const catalogue::ChoiceState& shown);
+
 }  // namespace queue

@@ -29,9 +29,11 @@ std::string SizeText(int64_t bytes) {
 
 std::string DurationText(int64_t us) { return us > 0 ? SecToDate(us / 1000000) : "N/A"; }
 
+std::string PositionText(int p) { return (p < 10 ? "0" : "") + std::to_string(p); }
+
 std::string BuildChoiceString(const std::array<int, 6>& positions) {
   std::string s;
-  for (int p : positions) s += (p < 10 ? "0" : "") + std::to_string(p);
+  for (int p : positions) s += PositionText(p);
   return s;
 }
 

@@ -15,6 +15,8 @@ std::string SizeText(int64_t bytes);
 // The duration column: SecToDate of whole seconds, or "N/A" when unknown.
 std::string DurationText(int64_t microseconds);
 
+// A list position as two digits ("07", "12"); -1 gives "0-1".
+std::string PositionText(int position);
 // Six list positions (resolution, video bit rate, audio bit rate, scaling,
 // frame rate, sample rate) as two digits each; -1 gives "0-1".
 std::string BuildChoiceString(const std::array<int, 6>& positions);

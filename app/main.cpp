@@ -1,0 +1,31 @@
+// Process start: the application title, then the main window, the about
+// dialog and the options dialog, in that order.
+#include <QApplication>
+#include <QFont>
+
+#include "app/desktop_actions.h"
+#include "app/main_window.h"
+#include "app/options_dialog.h"
+#include "app/user_dialogs.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(kAppTitle);
+  QApplication::setApplicationDisplayName(kAppTitle);
+  QApplication::setApplicationVersion("15.7.0.0");
+  // The window's designed font; Chinese captions come from the CJK font.
+  QFont::insertSubstitutions("MS Sans Serif", {"WenQuanYi Micro Hei", "Noto Sans CJK SC"});
+  QFont font("MS Sans Serif");
+  font.setPixelSize(12);
+  QApplication::setFont(font);
+
+  app::TQtUserDialogs dialogs;
+  app::TDesktopActions actions;
+  const settings::AppPaths paths = settings::AppPaths::ForExecutable();
+  TForm1 form1(paths, dialogs, actions);
+  settings::IniFile ini(paths.iniFile);
+  app::TForm5 form5(ini, dialogs, [&form1](bool on) { form1.Engine().SetPreview(on); }, &form1);
+  form1.SetOptionsDialog(&form5);
+  form1.show();
+  return app.exec();
+}

@@ -1,0 +1,168 @@
+// The main window: categories, formats and the six choice lists.
+#include "app/main_window.h"
+
+#include "catalogue/formats.h"
+#include "catalogue/profiles.h"
+#include "queue/format_profile.h"
+#include "queue/output_name.h"
+#include "queue/texts.h"
+
+using catalogue::ChoiceKind;
+
+namespace {
+QIcon GroupIcon(int group) { return QIcon(QString(":/pictures/group%1.svg").arg(group)); }
+}  // namespace
+
+void TForm1::Button2Click() {
+  bsSkinOfficeComboBox1->clear();
+  bsSkinOfficeComboBox1->repaint();
+  if (bsSkinOfficeComboBox2->count() == 0) {
+    const QSignalBlocker quiet(bsSkinOfficeComboBox2);
+    for (const catalogue::Category& c : catalogue::Categories())
+      bsSkinOfficeComboBox2->AddFormatItem(GroupIcon(c.icon), QString::fromUtf8(c.caption), {});
+    bsSkinOfficeComboBox2->setCurrentIndex(0);
+  }
+  const int group = catalogue::GroupOfCategory(bsSkinOfficeComboBox2->currentIndex());
+  {
+    const QSignalBlocker quiet(bsSkinOfficeComboBox1);
+    for (const catalogue::Format& f : catalogue::FormatsOfGroup(group))
+      bsSkinOfficeComboBox1->AddFormatItem(GroupIcon(group), QString::fromUtf8(f.title),
+                                           QString::fromUtf8(f.description));
+  }
+  SelectFormat(0);
+}
+
+void TForm1::SelectCategory(int position) {
+  {
+    const QSignalBlocker quiet(bsSkinOfficeComboBox2);
+    bsSkinOfficeComboBox2->setCurrentIndex(position);
+  }
+  bsSkinOfficeComboBox2Change();
+}
+
+void TForm1::SelectFormat(int position) {
+  {
+    const QSignalBlocker quiet(bsSkinOfficeComboBox1);
+    bsSkinOfficeComboBox1->setCurrentIndex(position);
+  }
+  bsSkinOfficeComboBox1Change();
+}
+
+void TForm1::bsSkinOfficeComboBox2Change() { Button2Click(); }
+
+void TForm1::bsSkinOfficeComboBox1Change() {
+  Button18Click();
+  const std::string ext = catalogue::ExtensionFromTitle(
+      bsSkinOfficeComboBox1->currentText().toStdString());
+  const int row = SelectedEntry();
+  if (row < 0) return;
+  Button5Click();
+  queue_.SetCell(row, queue::colOutputFile,
+                 queue::ReplaceExtension(queue_.Cell(row, queue::colOutputFile), ext));
+  queue_.SetCell(row, queue::colSelectionCode,
+                 std::to_string(catalogue::SelectionCode(bsSkinOfficeComboBox2->currentIndex(),
+                                                         bsSkinOfficeComboBox1->currentIndex())));
+  // The entry takes what the lists now show over the new profile, as a newly
+  // added entry does; otherwise its columns would disagree with the lists.
+  queue::WriteChoiceColumns(queue_, row, ShownChoices());
+  lvFiles->setFocus();
+}
+
+app::TChoiceCombo* TForm1::ChoiceList(ChoiceKind kind) const {
+  switch (kind) {
+    case ChoiceKind::Resolution: return bsSkinComboBox1;
+    case ChoiceKind::VideoBitrate: return bsSkinComboBox2;
+    case ChoiceKind::FrameRate: return bsSkinComboBox9;
+    case ChoiceKind::AudioBitrate: return bsSkinComboBox3;
+    case ChoiceKind::SampleRate: return bsSkinComboBox10;
+    case ChoiceKind::Scaling: return bsSkinComboBox4;
+  }
+  return nullptr;
+}
+
+void TForm1::Button18Click() {
+  for (int k = 0; k < catalogue::kChoiceKinds; ++k) {
+    ChoiceList(ChoiceKind(k))->Refill({});
+    ChoiceList(ChoiceKind(k))->setEnabled(true);
+  }
+  const int category = bsSkinOfficeComboBox2->currentIndex();
+  const int format = bsSkinOfficeComboBox1->currentIndex();
+  const int group = catalogue::GroupOfCategory(category);
+  All_Trant_Number = catalogue::TrantNumber(group, format);
+  W.Video_DisableVideo = false;
+  const int code = catalogue::FormatCode(group, format);
+  const catalogue::FormatChoices* choices = catalogue::ChoicesFor(code);
+  if (!choices) return;
+  for (int k = 0; k < catalogue::kChoiceKinds; ++k) {
+    const catalogue::ChoiceAssignment& a = choices->lists[k];
+    QStringList items;
+    for (std::string_view item : a.list->items) items << QString::fromUtf8(item.data(), item.size());
+    app::TChoiceCombo* list = ChoiceList(ChoiceKind(k));
+    list->Refill(items);
+    list->SelectPosition(a.defaultPosition);
+  }
+  DisableListsOfFormat();
+}
+
+void TForm1::DisableListsOfFormat() {
+  // An audio format has no use for the four video lists, also after an unlock.
+  const int code = catalogue::FormatCode(
+      catalogue::GroupOfCategory(bsSkinOfficeComboBox2->currentIndex()),
+      bsSkinOfficeComboBox1->currentIndex());
+  for (int k = 0; k < catalogue::kChoiceKinds; ++k)
+    if (!catalogue::ListEnabled(code, ChoiceKind(k))) ChoiceList(ChoiceKind(k))->setEnabled(false);
+}
+
+void TForm1::Button6Click() { W.Reset(); }
+
+void TForm1::Button5Click() {
+  const int trant = queue::LoadFormatProfile(W, bsSkinOfficeComboBox2->currentIndex(),
+                                             bsSkinOfficeComboBox1->currentIndex(),
+                                             OutputFolder(), OverwriteChosen());
+  if (trant >= 0) All_Trant_Number = trant;
+  if (const int row = SelectedEntry(); row >= 0) queue::WriteProfileColumns(queue_, row, W);
+}
+
+catalogue::ChoiceState TForm1::ShownChoices() const {
+  catalogue::ChoiceState s;
+  for (int k = 0; k < catalogue::kChoiceKinds; ++k) {
+    s.position[k] = ChoiceList(ChoiceKind(k))->currentIndex();
+    s.text[k] = ChoiceList(ChoiceKind(k))->currentText().toStdString();
+  }
+  return s;
+}
+
+void TForm1::Button13Click() { W.ApplyChoices(ShownChoices()); }
+
+queue::FormatChoice TForm1::CurrentFormat() {
+  return {bsSkinOfficeComboBox2->currentIndex(), bsSkinOfficeComboBox1->currentIndex(),
+          ShownChoices()};
+}
+
+void TForm1::ChoiceChanged(app::TChoiceCombo* list, ChoiceKind kind) {
+  const int row = SelectedEntry();
+  if (row < 0) return;
+  const std::string text = list->currentText().toStdString();
+  W.ApplyChoice(kind, text);
+  queue::WriteChoice(queue_, row, kind, list->currentIndex(), text);
+  lvFiles->setFocus();
+}
+
+void TForm1::bsSkinComboBox1Change() {
+  ChoiceChanged(bsSkinComboBox1, ChoiceKind::Resolution);
+}
+void TForm1::bsSkinComboBox2Change() {
+  ChoiceChanged(bsSkinComboBox2, ChoiceKind::VideoBitrate);
+}
+void TForm1::bsSkinComboBox3Change() {
+  ChoiceChanged(bsSkinComboBox3, ChoiceKind::AudioBitrate);
+}
+void TForm1::bsSkinComboBox4Change() {
+  ChoiceChanged(bsSkinComboBox4, ChoiceKind::Scaling);
+}
+void TForm1::bsSkinComboBox9Change() {
+  ChoiceChanged(bsSkinComboBox9, ChoiceKind::FrameRate);
+}
+void TForm1::bsSkinComboBox10Change() {
+  ChoiceChanged(bsSkinComboBox10, ChoiceKind::SampleRate);
+}

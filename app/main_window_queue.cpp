@@ -1,0 +1,265 @@
+// The main window: adding files, editing the queue, selection and renaming.
+#include <QApplication>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QProgressDialog>
+#include <QScrollBar>
+
+#include "app/main_window.h"
+#include "app/queue_list_model.h"
+#include "catalogue/formats.h"
+#include "queue/file_filters.h"
+#include "queue/output_name.h"
+#include "queue/texts.h"
+
+using app::Operation;
+
+namespace {
+const char* const kHint = "提示";
+}
+
+void TForm1::Button21Click() {
+  fileFilters_.clear();
+  for (const queue::FileFilterEntry& e : queue::FileFilters()) {
+    app::FileFilter f{QString::fromUtf8(e.text), {}};
+    for (const std::string& p : queue::SplitPatterns(e.patterns)) f.patterns << QString::fromStdString(p);
+    fileFilters_ << f;
+  }
+}
+
+int TForm1::SelectedEntry() {
+  const QModelIndexList rows = lvFiles->selectionModel()->selectedRows();
+  return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void TForm1::SelectEntry(int position) {
+  lvFiles->selectionModel()->setCurrentIndex(
+      model_->index(position, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void TForm1::EntryAdded() { ApplyState(Operation::FileAdded); }
+
+std::string TForm1::ExecutableLibFolder() const {
+  return (settings::ExecutableDir() / "LibAV").string();
+}
+
+void TForm1::FinishAdd() {
+  if (queue_.Empty()) return;
+  SelectEntry(queue_.Count() - 1);
+  lvFiles->setFocus();
+}
+
+void TForm1::btnAddClick() {
+  Button6Click();
+  if (!queue::LoadEngine(*this)) return;
+  const QString file = dialogs_.OpenFile(this, "打开文件", fileFilters_);
+  if (file.isEmpty() || !QFileInfo(file).isFile()) return;
+  const queue::AddResult r = queue::AddFile(*this, file.toStdString());
+  if (r == queue::AddResult::QueueFull) {
+    dialogs_.Information(this, kHint, "转换列表最多只能容纳501个文件，请先转换或删除一些文件。");
+    return;
+  }
+  if (r == queue::AddResult::Added) FinishAdd();
+}
+
+bool TForm1::AddPathsLastFirst(const QStringList& paths, bool stopWhenMissing) {
+  // A long add shows how far it got and may be cancelled after the current
+  // file; the window keeps painting meanwhile.
+  QProgressDialog progress("正在添加文件……", "取消", 0, paths.size(), this);
+  progress.setWindowTitle(kAppTitle);
+  progress.setWindowModality(Qt::WindowModal);
+  progress.setMinimumDuration(1000);
+  progress.setAutoClose(false);
+  progress.setValue(0);
+  for (int i = paths.size() - 1, done = 0; i >= 0; --i, ++done) {
+    if (progress.wasCanceled()) return false;
+    const QString& path = paths[i];
+    if (!QFileInfo(path).isFile()) {
+      if (stopWhenMissing) return false;
+      continue;
+    }
+    const queue::AddResult r = queue::AddFile(*this, path.toStdString());
+    if (r == queue::AddResult::QueueFull) {
+      progress.reset();
+      dialogs_.Information(this, kHint, "转换列表最多只能容纳501个文件，其余文件没有添加。");
+      return false;
+    }
+    if (r == queue::AddResult::Ended) return false;
+    progress.setLabelText(QString("正在添加文件…… %1 / %2").arg(done + 1).arg(paths.size()));
+    progress.setValue(done + 1);
+  }
+  return true;
+}
+
+void TForm1::Button8Click() {
+  Button6Click();
+  if (!queue::LoadEngine(*this)) return;
+  const QStringList files = dialogs_.OpenFiles(this, "打开文件", fileFilters_);
+  if (files.isEmpty() || !QFileInfo(files.first()).isFile()) return;
+  if (AddPathsLastFirst(files, true)) FinishAdd();
+}
+
+void TForm1::Button12Click() {
+  const int before = queue_.Count();
+  Button6Click();
+  if (!queue::LoadEngine(*this)) return;
+  const QString folder = dialogs_.ChooseFolder(this, "选择目录", lastAddFolder_);
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) return;
+  lastAddFolder_ = folder;
+  QStringList files;
+  for (const std::string& f : queue::GetFilenames(folder.toStdString()))
+    files << QString::fromStdString(f);
+  if (!AddPathsLastFirst(files, true)) return;
+  FinishAdd();
+  if (queue_.Count() <= before)
+    dialogs_.Information(this, kHint, "在该目录没有发现可以用的视频或音频文件！");
+}
+
+void TForm1::AddDroppedPaths(const QStringList& paths) {
+  if (!bsSkinMenuSpeedButton1->isEnabled()) return;  // not while a batch runs
+  Button6Click();
+  if (!queue::LoadEngine(*this)) return;
+  // A dropped folder brings its plain files, as the folder add lists them.
+  QStringList files;
+  for (const QString& p : paths) {
+    if (QFileInfo(p).isDir()) {
+      for (const std::string& f : queue::GetFilenames(p.toStdString()))
+        files << QString::fromStdString(f);
+    } else {
+      files << p;
+    }
+  }
+  if (!files.isEmpty() && AddPathsLastFirst(files, false)) FinishAdd();
+}
+
+void TForm1::btnRemoveClick() {
+  const int p = SelectedEntry();
+  if (p < 0) {
+    dialogs_.Information(this, kHint, "请先选择您需要删除的项目！");
+    return;
+  }
+  const int task = std::atoi(queue_.Cell(p, queue::colTaskNumber).c_str());
+  try {
+    FFVCL->RemoveTask(task - 1);  // a task list emptied by a batch end holds no such task
+  } catch (const EEngineError&) {
+  }
+  queue_.Remove(p);
+  ApplyState(Operation::Remove);
+  lvFiles->setFocus();
+  if (!queue_.Empty()) {
+    SelectEntry(0);
+    lvFiles->setFocus();
+  } else {
+    StopPreview();
+    bsSkinSlider1->setValue(0);
+  }
+}
+
+void TForm1::btnClearClick() {
+  try {
+    FFVCL->ClearTasks();
+  } catch (const EEngineError&) {
+  }
+  queue_.Clear();
+  ApplyState(Operation::Clear);
+  Button15Click();
+  StopPreview();
+  bsSkinSlider1->setValue(0);
+}
+
+void TForm1::bsSkinButton3Click() {
+  const int p = SelectedEntry();
+  if (p <= 0) return;
+  queue_.Swap(p, p - 1);
+  SelectEntry(p - 1);
+  lvFiles->setFocus();
+}
+
+void TForm1::bsSkinButton4Click() {
+  const int p = SelectedEntry();
+  if (p < 0 || p + 1 >= queue_.Count()) return;
+  queue_.Swap(p, p + 1);
+  SelectEntry(p + 1);
+  lvFiles->setFocus();
+}
+
+void TForm1::lvFilesSelectItem() {
+  const int row = SelectedEntry();
+  if (row < 0) return;
+  // Decode everything first: a malformed entry changes no control.
+  const std::string& codeText = queue_.Cell(row, queue::colSelectionCode);
+  char* end = nullptr;
+  const long code = std::strtol(codeText.c_str(), &end, 10);
+  std::array<int, 6> positions{};
+  if (codeText.empty() || *end != '\0' ||
+      !queue::ParseChoiceString(queue_.Cell(row, queue::colChoices), positions))
+    return;
+  const catalogue::ListPositions lists = catalogue::DecodeSelectionCode(static_cast<int>(code));
+  const int group = catalogue::GroupOfCategory(lists.category);
+  catalogue::ChoiceState restored;
+  if (!catalogue::FindFormat(group, lists.format) ||
+      !catalogue::ChoicesAt(catalogue::FormatCode(group, lists.format), positions, restored))
+    return;
+  SelectCategory(lists.category);
+  SelectFormat(lists.format);
+  for (int i = 0; i < 6; ++i)
+    ChoiceList(catalogue::kChoiceStringOrder[i])->SelectPosition(positions[i]);
+  bsSkinSlider1->setValue(0);
+  T_Movie_PLayer_FileName = queue_.Cell(row, queue::colInputFile);
+  Button31Click();
+}
+
+void TForm1::lvFilesClick() {
+  if (SelectedEntry() < 0) StopPreview();
+}
+
+// Renaming in place: the editor lies over the output-file cell of the
+// selected row and commits when it loses the focus.
+static void BeginRename(TForm1& f, QTreeView* list, QLineEdit* edt, int row) {
+  QHeaderView* h = list->header();
+  const QRect cell = list->visualRect(list->model()->index(row, queue::colOutputFile));
+  const int left = h->sectionSize(queue::colInputFile) + h->sectionSize(queue::colDuration) +
+                   h->sectionSize(queue::colSize) + list->viewport()->x() + 2 -
+                   list->horizontalScrollBar()->value();
+  edt->setGeometry(left, list->viewport()->y() + cell.top(), h->sectionSize(queue::colOutputFile),
+                   cell.height());
+  edt->setText(QString::fromStdString(
+      queue::WithoutExtension(f.Entries().Cell(row, queue::colOutputFile))));
+  edt->show();
+  edt->raise();
+  edt->setFocus();
+  edt->selectAll();
+}
+
+void TForm1::lvFilesDblClick() {
+  const int row = SelectedEntry();
+  if (row >= 0) BeginRename(*this, lvFiles, edt, row);
+}
+
+void TForm1::N26Click() {
+  const int row = SelectedEntry();
+  if (row < 0) {
+    dialogs_.Information(this, kHint, "请先选中您需要重命名的项目！");
+    return;
+  }
+  BeginRename(*this, lvFiles, edt, row);
+}
+
+void TForm1::bsSkinButton21Click() { N26Click(); }
+
+void TForm1::edtExit() {
+  const std::string ext =
+      catalogue::ExtensionFromTitle(bsSkinOfficeComboBox1->currentText().toStdString());
+  if (edt->text().isEmpty()) return;  // nothing typed: the editor stays open
+  const int row = SelectedEntry();
+  if (row < 0) return;
+  if (edt->text().contains('/')) {
+    // A "/" would put the output outside the output folder.
+    dialogs_.Information(this, kHint, "文件名不能包含字符“/”！");
+    return;
+  }
+  const std::string name = edt->text().toStdString() + ext;
+  queue_.SetCell(row, queue::colOutputFile, name);
+  edt->hide();
+  queue_.OO1[row].FileName = queue::JoinPath(OutputFolder(), name);
+}

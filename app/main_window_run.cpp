@@ -1,0 +1,107 @@
+// The main window: start, pause, resume, stop, progress, the end of a batch
+// and the after-work actions.
+#include "app/live_preview.h"
+#include "app/main_window.h"
+#include "app/options_dialog.h"
+#include "run/progress_texts.h"
+
+using app::Operation;
+
+void TForm1::button28Click() {
+  rebuild_ = run::RebuildTasks(queue_, *FFVCL, FileOutPutPath);
+}
+
+void TForm1::btnStartClick() {
+  if (form5_) FFVCL->SetThreadPriority(form5_->ChosenPriority(FFVCL->ThreadPriority()));
+  button28Click();
+  ApplyState(Operation::Start);
+  FFVCL->Start(form5_ ? form5_->SimultaneousCount() : 1);
+  // Entries the engine could not take as a task fail visibly, as a failed
+  // task does, and the others go on.
+  for (const run::Rebuild::Refused& r : rebuild_.refused)
+    dialogs_.Warning(this, kAppTitle, QString::fromStdString(r.error));
+}
+
+void TForm1::btnPauseClick() {
+  ApplyState(Operation::Pause);
+  FFVCL->Pause();
+}
+
+void TForm1::btnResumeClick() {
+  ApplyState(Operation::Resume);
+  FFVCL->Resume();
+}
+
+void TForm1::btnStopClick() {
+  states_.Apply(Operation::Stop, !queue_.Empty());
+  Button23Click();
+  stopping_ = true;
+  FFVCL->Stop(true);
+  StopPreview();
+  // The end-of-batch report clears the engine's task list once it has come;
+  // nothing waits for a fixed time here.
+  stopping_ = false;
+  ClearTasksWhenIdle();
+}
+
+void TForm1::ClearTasksWhenIdle() {
+  if (FFVCL->Working()) return;  // the end-of-batch report will clear them
+  try {
+    FFVCL->ClearTasks();
+  } catch (const EEngineError&) {
+  }
+}
+
+void TForm1::FFVCLProgress(const TProgressInfo& info) {
+  if (info.TaskIndex < 0 || info.TaskIndex >= static_cast<int>(rebuild_.rowOfTask.size())) return;
+  const int row = rebuild_.rowOfTask[info.TaskIndex];
+  if (row >= queue_.Count()) return;
+  const run::ProgressCells c = run::ProgressCellsOf(info);
+  queue_.SetCell(row, queue::colProgress, c.percent);
+  if (c.fps) queue_.SetCell(row, queue::colFps, *c.fps);
+  queue_.SetCell(row, queue::colPosition, c.position);
+  queue_.SetCell(row, queue::colOutputSize, c.size);
+}
+
+void TForm1::FFVCLTerminate(const TTerminateInfo& info) {
+  if (info.TaskIndex >= 0 && info.Finished &&
+      info.TaskIndex < static_cast<int>(rebuild_.rowOfTask.size()) &&
+      rebuild_.rowOfTask[info.TaskIndex] < queue_.Count())
+    queue_.SetCell(rebuild_.rowOfTask[info.TaskIndex], queue::colProgress, "100%");
+  if (info.TaskIndex < 0) {
+    livePreview_->Finish();
+    ApplyState(Operation::BatchEnd);
+    Button23Click();
+    ClearTasksWhenIdle();
+    RunAfterWork();
+    emit BatchEnded();
+  }
+  if (info.Exception)
+    dialogs_.Warning(this, kAppTitle, QString::fromStdString(info.ExceptionMsg));
+}
+
+void TForm1::RunAfterWork() {
+  if (!form5_) return;
+  switch (form5_->AfterWorkChoice()) {
+    case app::AfterWork::OpenFolder: Button20Click(); break;
+    case app::AfterWork::PowerOff: Button25Click(); break;
+    case app::AfterWork::PlaySound: Button29Click(); break;
+    case app::AfterWork::Nothing: break;
+  }
+}
+
+void TForm1::Button20Click() { actions_.OpenFolder(Video_OutPut_Folder_Edit->text().toStdString()); }
+
+void TForm1::Button25Click() {
+  SetPrivilege("SeShutdownPrivilege", true);
+  if (!actions_.PowerOff()) SetPrivilege("SeShutdownPrivilege", false);
+}
+
+// On this desktop there is no privilege to switch: it tells whether the
+// session may power the computer off.
+bool TForm1::SetPrivilege(const std::string& name, bool enable) {
+  if (name != "SeShutdownPrivilege") return false;
+  return !enable || actions_.MayPowerOff();
+}
+
+void TForm1::Button29Click() { actions_.PlaySound(paths_.soundFile.string()); }

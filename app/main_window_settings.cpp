@@ -1,0 +1,102 @@
+// The main window: output folder, options, wiring of menus and buttons.
+#include <QFileInfo>
+
+#include "app/main_window.h"
+#include "app/options_dialog.h"
+#include "settings/stored_settings.h"
+
+void TForm1::Button17Click() {
+  try {
+    FileOutPutPath = settings::ReadOutputFolder(ini_, paths_.defaultOutputFolder);
+    Video_OutPut_Folder_Edit->setText(QString::fromStdString(FileOutPutPath));
+  } catch (const settings::IniWriteError& e) {
+    ShowWriteError(e);
+  }
+}
+
+void TForm1::Button16Click() {
+  try {
+    settings::WriteOutputFolder(ini_, FileOutPutPath);
+  } catch (const settings::IniWriteError& e) {
+    ShowWriteError(e);
+  }
+}
+
+void TForm1::bsSkinButton5Click() {
+  const QString start = QFileInfo(lastOutputFolder_).isDir() ? lastOutputFolder_ : QString();
+  const QString chosen = dialogs_.ChooseFolder(this, "选择输出目录", start);
+  if (!chosen.isEmpty()) lastOutputFolder_ = chosen;
+  // A cancel takes the folder last confirmed in this dialog.
+  const QString folder = chosen.isEmpty() ? lastOutputFolder_ : chosen;
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) return;
+  FileOutPutPath = folder.toStdString();
+  Video_OutPut_Folder_Edit->setText(folder);
+  Button16Click();
+  lvFiles->setFocus();
+}
+
+void TForm1::bsSkinButton6Click() {
+  Button20Click();
+  lvFiles->setFocus();
+}
+
+void TForm1::Video_OutPut_Folder_EditClick() { lvFiles->setFocus(); }
+
+bool TForm1::OverwriteChosen() const {
+  if (form5_) return form5_->OverwriteChosen();
+  // Before the options dialog exists, the stored choice decides.
+  return ini_.ReadString("Options", "Overwrite_File", "1") == "0";
+}
+
+void TForm1::N20Click() {
+  if (form5_) form5_->exec();
+}
+
+void TForm1::Connect() {
+  auto click = [this](QToolButton* b, void (TForm1::*handler)()) {
+    connect(b, &QToolButton::clicked, this, handler);
+  };
+  auto trigger = [this](QAction* a, void (TForm1::*handler)()) {
+    connect(a, &QAction::triggered, this, handler);
+  };
+  for (QAction* a : {N3, N21}) trigger(a, &TForm1::btnAddClick);
+  for (QAction* a : {N4, N22}) trigger(a, &TForm1::Button8Click);
+  for (QAction* a : {N6, N24}) trigger(a, &TForm1::Button12Click);
+  connect(N8, &QAction::triggered, this, &QWidget::close);
+  trigger(N111, &TForm1::bsSkinButton3Click);
+  click(bsSkinButton3, &TForm1::bsSkinButton3Click);
+  trigger(N2221, &TForm1::bsSkinButton4Click);
+  click(bsSkinButton4, &TForm1::bsSkinButton4Click);
+  trigger(N13, &TForm1::btnRemoveClick);
+  click(bsSkinButton7, &TForm1::btnRemoveClick);
+  trigger(N14, &TForm1::btnClearClick);
+  click(bsSkinButton8, &TForm1::btnClearClick);
+  trigger(N26, &TForm1::N26Click);
+  click(bsSkinButton21, &TForm1::bsSkinButton21Click);
+  trigger(N7, &TForm1::btnStartClick);
+  click(bsSkinButton2, &TForm1::btnStartClick);
+  trigger(N16, &TForm1::btnStopClick);
+  click(bsSkinButton9, &TForm1::btnStopClick);
+  trigger(N17, &TForm1::btnPauseClick);
+  click(bsSkinButton10, &TForm1::btnPauseClick);
+  trigger(N18, &TForm1::btnResumeClick);
+  click(bsSkinButton11, &TForm1::btnResumeClick);
+  trigger(N20, &TForm1::N20Click);
+  click(bsSkinButton12, &TForm1::N20Click);
+  click(bsSkinButton5, &TForm1::bsSkinButton5Click);
+  click(bsSkinButton6, &TForm1::bsSkinButton6Click);
+
+  connect(lvFiles->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this] { lvFilesSelectItem(); });
+  connect(lvFiles, &QAbstractItemView::clicked, this, [this] { lvFilesClick(); });
+  connect(lvFiles, &QAbstractItemView::doubleClicked, this, [this] { lvFilesDblClick(); });
+
+  connect(bsSkinOfficeComboBox2, &QComboBox::activated, this, [this] { bsSkinOfficeComboBox2Change(); });
+  connect(bsSkinOfficeComboBox1, &QComboBox::activated, this, [this] { bsSkinOfficeComboBox1Change(); });
+  connect(bsSkinComboBox1, &app::TChoiceCombo::ShownTextChanged, this, &TForm1::bsSkinComboBox1Change);
+  connect(bsSkinComboBox2, &app::TChoiceCombo::ShownTextChanged, this, &TForm1::bsSkinComboBox2Change);
+  connect(bsSkinComboBox3, &app::TChoiceCombo::ShownTextChanged, this, &TForm1::bsSkinComboBox3Change);
+  connect(bsSkinComboBox4, &app::TChoiceCombo::ShownTextChanged, this, &TForm1::bsSkinComboBox4Change);
+  connect(bsSkinComboBox9, &app::TChoiceCombo::ShownTextChanged, this, &TForm1::bsSkinComboBox9Change);
+  connect(bsSkinComboBox10, &app::TChoiceCombo::ShownTextChanged, this, &TForm1::bsSkinComboBox10Change);
+}

@@ -1,0 +1,50 @@
+// The dialogs and message boxes the window asks the user through. Tests put
+// a recorder in their place, so that they add files and read messages
+// without a person.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace app {
+
+// One entry of a file dialog's type list: the text shown and its patterns.
+struct FileFilter {
+  QString text;
+  QStringList patterns;  // "*.avi", matched regardless of letter case
+};
+
+class TUserDialogs {
+ public:
+  virtual ~TUserDialogs() = default;
+  // Empty when cancelled.
+  virtual QString OpenFile(QWidget* parent, const QString& title,
+                           const QList<FileFilter>& filters) = 0;
+  virtual QStringList OpenFiles(QWidget* parent, const QString& title,
+                                const QList<FileFilter>& filters) = 0;
+  // Opens at start (or the top level when it is empty); empty when cancelled.
+  virtual QString ChooseFolder(QWidget* parent, const QString& title, const QString& start) = 0;
+  // Information box: information icon, one OK button. Waits for the user.
+  virtual void Information(QWidget* parent, const QString& title, const QString& text) = 0;
+  // Warning box: exclamation icon, one OK button. Returns at once, so that
+  // whatever reported the failure goes on.
+  virtual void Warning(QWidget* parent, const QString& caption, const QString& text) = 0;
+};
+
+// The real dialogs.
+class TQtUserDialogs final : public TUserDialogs {
+ public:
+  QString OpenFile(QWidget* parent, const QString& title, const QList<FileFilter>& filters) override;
+  QStringList OpenFiles(QWidget* parent, const QString& title,
+                        const QList<FileFilter>& filters) override;
+  QString ChooseFolder(QWidget* parent, const QString& title, const QString& start) override;
+  void Information(QWidget* parent, const QString& title, const QString& text) override;
+  void Warning(QWidget* parent, const QString& caption, const QString& text) override;
+};
+
+// A pattern such as "*.avi" as a glob that matches any letter case ("*.[aA][vV][iI]").
+QString CaseFreePattern(const QString& pattern);
+
+}  // namespace app

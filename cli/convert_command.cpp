@@ -1,0 +1,293 @@
+// quorvane-cli convert: adds each file as the window's queue does, rebuilds
+// the tasks as the start of a batch does, and runs them.
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+
+#include "catalogue/formats.h"
+#include "cli/commands.h"
+#include "cli/json.h"
+#include "engine/dispatcher.h"
+#include "engine/ffmpeg_vcl.h"
+#include "engine/probe.h"
+#include "queue/add_file.h"
+#include "queue/output_name.h"
+#include "queue/texts.h"
+#include "run/progress_texts.h"
+#include "run/task_rebuild.h"
+#include "settings/ini_file.h"
+#include "settings/paths.h"
+#include "settings/stored_settings.h"
+
+namespace cli {
+namespace {
+
+std::atomic<bool> g_interrupted{false};
+extern "C" void OnSignal(int) { g_interrupted = true; }
+
+struct Options {
+  int selectionCode = -1;
+  std::optional<std::string> choices;
+  std::optional<std::string> out;
+  int jobs = 1;
+  bool overwrite = false;
+  TThreadPriority priority = TThreadPriority::tpNormal;
+  bool json = false;
+  std::vector<std::string> files;
+};
+
+bool ParseInt(const std::string& text, int& value) {
+  if (text.empty() || text.size() > 9) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  value = std::stoi(text);
+  return true;
+}
+
+// Returns 0 when the arguments are good, else the usage error's status.
+int Parse(const Args& args, Options& o) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](const char* what) -> std::optional<std::string> {
+      if (i + 1 >= args.size()) return std::nullopt;
+      (void)what;
+      return args[++i];
+    };
+    if (a == "--format") {
+      const auto v = value("--format");
+      if (!v || !ParseInt(*v, o.selectionCode) || !catalogue::FindBySelectionCode(o.selectionCode))
+        return UsageError("unknown selection code: " + (v ? *v : std::string("(none)")));
+    } else if (a == "--choices") {
+      if (!(o.choices = value("--choices"))) return UsageError("--choices needs a value");
+    } else if (a == "--out") {
+      if (!(o.out = value("--out"))) return UsageError("--out needs a folder");
+    } else if (a == "--jobs") {
+      const auto v = value("--jobs");
+      if (!v || !ParseInt(*v, o.jobs) || o.jobs < 1 || o.jobs > 19)
+        return UsageError("--jobs takes 1 to 19: " + (v ? *v : std::string("(none)")));
+    } else if (a == "--priority") {
+      const auto v = value("--priority");
+      if (v == "idle") o.priority = TThreadPriority::tpIdle;
+      else if (v == "lowest") o.priority = TThreadPriority::tpLowest;
+      else if (v == "lower") o.priority = TThreadPriority::tpLower;
+      else if (v == "normal") o.priority = TThreadPriority::tpNormal;
+      else return UsageError("unknown priority: " + (v ? *v : std::string("(none)")));
+    } else if (a == "--overwrite") {
+      o.overwrite = true;
+    } else if (a == "--json") {
+      o.json = true;
+    } else if (a.rfind("--", 0) == 0) {
+      return UsageError("unknown option for convert: " + a);
+    } else {
+      o.files.push_back(a);
+    }
+  }
+  if (o.selectionCode < 0) return UsageError("convert needs --format SELECTION_CODE");
+  if (o.files.empty()) return UsageError("convert needs at least one file");
+  for (const std::string& f : o.files) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(f, ec)) return UsageError("no such input file: " + f);
+  }
+  return 0;
+}
+
+// The front-end of one conversion run: the queue, the engine and the format
+// chosen on the command line.
+class Run final : public queue::AddHost {
+ public:
+  Run(const Options& o, queue::FormatChoice format, std::string folder)
+      : o_(o), format_(std::move(format)), folder_(std::move(folder)), engine_(dispatcher_) {
+    engine_.OnProgress = [this](const TProgressInfo& i) { Progress(i); };
+    engine_.OnTerminate = [this](const TTerminateInfo& i) { Terminate(i); };
+  }
+
+  int Execute();
+
+  TFFmpegVCL& Engine() override { return engine_; }
+  queue::Queue& Entries() override { return queue_; }
+  catalogue::WorkingFields& Working() override { return working_; }
+  void Log(const std::string&) override {}
+  queue::FormatChoice CurrentFormat() override { return format_; }
+  std::string OutputFolder() override { return folder_; }
+  bool OverwriteOutput() override { return o_.overwrite; }
+  int SelectedEntry() override { return -1; }
+  void SetTrantNumber(int) override {}
+  void SetPreviewFile(const std::string&) override {}
+  void EntryAdded() override {}
+  std::string LibraryFolder() override { return (settings::ExecutableDir() / "LibAV").string(); }
+
+ private:
+  void Progress(const TProgressInfo& info);
+  void Terminate(const TTerminateInfo& info);
+  void Report(const char* event, int task, const run::ProgressCells* cells, bool finished,
+              const std::string* error);
+  std::string OutputOf(int task) const;
+
+  const Options& o_;
+  queue::FormatChoice format_;
+  std::string folder_;
+  TQueueDispatcher dispatcher_;
+  TFFmpegVCL engine_;
+  queue::Queue queue_;
+  catalogue::WorkingFields working_;
+  run::Rebuild rebuild_;
+  std::vector<std::string> addErrors_;
+  int finished_ = 0;
+  int failed_ = 0;
+  bool batchEnded_ = false;
+};
+
+std::string Run::OutputOf(int task) const {
+  if (task < 0 || task >= static_cast<int>(rebuild_.rowOfTask.size())) return {};
+  return queue::JoinPath(folder_, queue_.Cell(rebuild_.rowOfTask[task], queue::colOutputFile));
+}
+
+void Run::Report(const char* event, int task, const run::ProgressCells* cells, bool finished,
+                 const std::string* error) {
+  if (o_.json) {
+    JsonWriter j;
+    j.BeginObject();
+    j.Key("event").String(event);
+    j.Key("task").Int(task);
+    j.Key("percent").String(cells ? cells->percent : "");
+    j.Key("fps").Int(cells && cells->fps ? std::stoi(*cells->fps) : 0);
+    j.Key("time_text").String(cells ? cells->position : "");
+    j.Key("size_text").String(cells ? cells->size : "");
+    j.Key("finished").Bool(finished);
+    j.Key("error");
+    if (error)
+      j.String(*error);
+    else
+      j.Null();
+    j.Key("output").String(OutputOf(task));
+    j.EndObject();
+    std::cout << j.Text() << std::endl;
+    return;
+  }
+  if (std::string(event) == "progress") {
+    std::cout << "[" << task + 1 << "] " << cells->percent << "  " << cells->position << "  "
+              << cells->size << (cells->fps ? "  " + *cells->fps + " fps" : "") << std::endl;
+  } else if (std::string(event) == "end") {
+    std::cout << "[" << task + 1 << "] "
+              << (finished ? "done: " + OutputOf(task)
+                           : error ? "failed: " + *error : std::string("stopped"))
+              << std::endl;
+  }
+}
+
+void Run::Progress(const TProgressInfo& info) {
+  const run::ProgressCells cells = run::ProgressCellsOf(info);
+  Report("progress", info.TaskIndex, &cells, false, nullptr);
+}
+
+void Run::Terminate(const TTerminateInfo& info) {
+  if (info.TaskIndex < 0) {
+    batchEnded_ = true;
+    Report("batch_end", -1, nullptr, !g_interrupted && failed_ == 0, nullptr);
+    return;
+  }
+  if (info.Finished)
+    ++finished_;
+  else
+    ++failed_;
+  const std::string error = info.ExceptionMsg;
+  Report("end", info.TaskIndex, nullptr, info.Finished, info.Exception ? &error : nullptr);
+}
+
+int Run::Execute() {
+  if (!queue::LoadEngine(*this)) {
+    std::cerr << "quorvane-cli: " << engine_.LastErrMsg() << "\n";
+    return 1;
+  }
+  for (const std::string& file : o_.files) {
+    const queue::AddResult r = queue::AddFile(*this, file);
+    if (r == queue::AddResult::Added) continue;
+    const std::string why = r == queue::AddResult::QueueFull ? "the queue holds at most 501 files"
+                            : r == queue::AddResult::Skipped ? engine_.Probe().LastErrMsg()
+                                                             : engine_.LastErrMsg();
+    addErrors_.push_back(file + ": " + why);
+    std::cerr << "quorvane-cli: not added: " << file << ": " << why << "\n";
+  }
+  if (!queue_.Empty()) {
+    rebuild_ = run::RebuildTasks(queue_, engine_, folder_);
+    for (const auto& refused : rebuild_.refused)
+      addErrors_.push_back(queue_.Cell(refused.row, queue::colInputFile) + ": " + refused.error);
+    engine_.SetThreadPriority(o_.priority);
+    engine_.Start(o_.jobs);
+    bool stopped = false;
+    while (!dispatcher_.WaitFor([&] { return batchEnded_ || (g_interrupted && !stopped); }, 1000) ||
+           !batchEnded_) {
+      if (g_interrupted && !stopped) {
+        stopped = true;
+        engine_.Stop(true);  // breaks the tasks off; their temporary files go
+      }
+    }
+  }
+  const int failed = failed_ + static_cast<int>(addErrors_.size());
+  if (o_.json) {
+    JsonWriter j;
+    j.BeginObject();
+    j.Key("event").String("summary");
+    j.Key("finished").Int(finished_);
+    j.Key("failed").Int(failed);
+    j.Key("interrupted").Bool(g_interrupted);
+    j.EndObject();
+    std::cout << j.Text() << std::endl;
+  } else {
+    std::cout << finished_ << " converted, " << failed << " failed"
+              << (g_interrupted ? ", interrupted" : "") << std::endl;
+  }
+  return failed == 0 && !g_interrupted && finished_ > 0 ? 0 : 1;
+}
+
+std::string StoredOutputFolder() {
+  const settings::AppPaths paths = settings::AppPaths::ForExecutable();
+  const settings::IniFile ini(paths.iniFile);
+  const std::string stored = ini.ReadString("OutPath", "OutPath", "Error");
+  return settings::IsMissing(stored) ? paths.defaultOutputFolder : stored;
+}
+
+}  // namespace
+
+int ConvertCommand(const Args& args) {
+  Options o;
+  if (const int status = Parse(args, o)) return status;
+  const catalogue::Entry entry = *catalogue::FindBySelectionCode(o.selectionCode);
+  queue::FormatChoice format{entry.category->position, entry.format->index,
+                             catalogue::DefaultChoices(entry.formatCode())};
+  if (o.choices) {
+    std::array<int, 6> positions{};
+    if (!queue::ParseChoiceString(*o.choices, positions) ||
+        !catalogue::ChoicesAt(entry.formatCode(), positions, format.choices))
+      return UsageError("malformed choice string: " + *o.choices);
+  }
+  const std::string folder = o.out ? *o.out : StoredOutputFolder();
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (!std::filesystem::is_directory(folder, ec) || access(folder.c_str(), W_OK | X_OK) != 0)
+    return UsageError("output folder is not writable: " + folder);
+
+  struct sigaction sa {};
+  sa.sa_handler = OnSignal;
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+  Run run(o, format, folder);
+  return run.Execute();
+}
+
+int UsageError(const std::string& message) {
+  if (!message.empty()) std::cerr << "quorvane-cli: " << message << "\n";
+  std::cerr << "usage: quorvane-cli formats [--json]\n"
+               "       quorvane-cli probe [--json] FILE...\n"
+               "       quorvane-cli convert --format SELECTION_CODE [--choices CHOICE_STRING]"
+               " [--out DIR]\n"
+               "                            [--jobs N] [--overwrite]"
+               " [--priority idle|lowest|lower|normal] [--json] FILE...\n";
+  return 2;
+}
+
+}  // namespace cli

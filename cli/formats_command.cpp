@@ -1,0 +1,94 @@
+// quorvane-cli formats [--json]: the catalogue.
+#include <cstdio>
+#include <iostream>
+
+#include "catalogue/choice_lists.h"
+#include "catalogue/formats.h"
+#include "catalogue/profiles.h"
+#include "catalogue/working_fields.h"
+#include "cli/commands.h"
+#include "cli/json.h"
+
+namespace cli {
+namespace {
+
+constexpr const char* kChoiceKeys[] = {"resolution",    "video_bitrate", "frame_rate",
+                                       "audio_bitrate", "sample_rate",   "scaling"};
+
+void WriteFormat(JsonWriter& j, const catalogue::Entry& e) {
+  const int code = e.formatCode();
+  j.BeginObject();
+  j.Key("selection_code").Int(e.selectionCode());
+  j.Key("format_code").Int(code);
+  j.Key("category").Int(e.category->position);
+  j.Key("category_caption").String(e.category->caption);
+  j.Key("index").Int(e.format->index);
+  j.Key("title").String(e.format->title);
+  j.Key("description").String(e.format->description);
+  j.Key("extension").String(catalogue::ExtensionFromTitle(e.format->title));
+  j.Key("choices").BeginObject();
+  const catalogue::FormatChoices& choices = *catalogue::ChoicesFor(code);
+  for (int k = 0; k < catalogue::kChoiceKinds; ++k) {
+    j.Key(kChoiceKeys[k]).BeginObject();
+    j.Key("items").BeginArray();
+    for (std::string_view item : choices.lists[k].list->items) j.String(item);
+    j.EndArray();
+    j.Key("default").Int(choices.lists[k].defaultPosition);
+    j.Key("enabled").Bool(catalogue::ListEnabled(code, catalogue::ChoiceKind(k)));
+    j.EndObject();
+  }
+  j.EndObject();
+  catalogue::WorkingFields w;
+  w.LoadProfile(*catalogue::ProfileFor(code));
+  j.Key("profile").BeginObject();
+  j.Key("file_ext").String(w.Video_FileExt);
+  j.Key("video_codec").String(w.Video_VideoCodec);
+  j.Key("audio_codec").String(w.Video_AudioCodec);
+  j.Key("video_tag").String(w.Video_VideoTag);
+  j.Key("audio_channels").String(w.Video_AudioChannels);
+  j.Key("audio_sample_rate").String(w.Video_AudioSampleRate);
+  j.Key("frame_size").String(w.Video_FrameSize);
+  j.Key("frame_rate").String(w.Video_FrameRate);
+  j.Key("frame_aspect_ratio").String(w.Video_FrameAspectRatio);
+  j.Key("video_bitrate").Int(w.Video_VideoBitrate);
+  j.Key("audio_bitrate").Int(w.Video_AudioBitrate);
+  j.Key("disable_video").Bool(w.Video_DisableVideo);
+  j.Key("target_type").String(w.Video_TargetType);
+  j.Key("norm_type").String(w.Video_NormType);
+  j.EndObject();
+  j.EndObject();
+}
+
+}  // namespace
+
+int FormatsCommand(const Args& args) {
+  bool json = false;
+  for (const std::string& a : args) {
+    if (a == "--json")
+      json = true;
+    else
+      return UsageError("unknown option for formats: " + a);
+  }
+  const auto all = catalogue::AllFormats();
+  if (json) {
+    JsonWriter j;
+    j.BeginArray();
+    for (const catalogue::Entry& e : all) WriteFormat(j, e);
+    j.EndArray();
+    std::cout << j.Text() << "\n";
+    return 0;
+  }
+  int category = -1;
+  for (const catalogue::Entry& e : all) {
+    if (e.category->position != category) {
+      category = e.category->position;
+      std::cout << (category ? "\n" : "") << e.category->caption << "\n";
+    }
+    std::printf("  %3d  %-6s %s\n", e.selectionCode(),
+                catalogue::ExtensionFromTitle(e.format->title).c_str(),
+                std::string(e.format->title).c_str());
+  }
+  return 0;
+}
+
+}  // namespace cli

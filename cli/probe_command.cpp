@@ -1,0 +1,60 @@
+// quorvane-cli probe [--json] FILE...: what each file holds.
+#include <iostream>
+
+#include "cli/commands.h"
+#include "cli/json.h"
+#include "engine/probe.h"
+#include "queue/texts.h"
+
+namespace cli {
+
+int ProbeCommand(const Args& args) {
+  bool json = false;
+  std::vector<std::string> files;
+  for (const std::string& a : args) {
+    if (a == "--json")
+      json = true;
+    else if (a.rfind("--", 0) == 0)
+      return UsageError("unknown option for probe: " + a);
+    else
+      files.push_back(a);
+  }
+  if (files.empty()) return UsageError("probe needs at least one file");
+
+  bool allOk = true;
+  JsonWriter j;
+  j.BeginArray();
+  for (const std::string& file : files) {
+    TFFProbe probe;
+    const bool ok = probe.LoadFile(file, "");
+    allOk = allOk && ok;
+    const int64_t duration = ok ? probe.FileStreamInfo().Duration : 0;
+    const int64_t size = ok ? probe.FileSize() : 0;
+    if (json) {
+      j.BeginObject();
+      j.Key("file").String(file);
+      j.Key("ok").Bool(ok);
+      j.Key("duration_text").String(ok ? queue::DurationText(duration) : "N/A");
+      j.Key("size_text").String(queue::SizeText(size));
+      j.Key("duration_us").Int(duration > 0 ? duration : 0);
+      j.Key("size_bytes").Int(size);
+      j.Key("info_text").String(ok ? probe.FileInfoText() : "");
+      j.Key("error");
+      if (ok)
+        j.Null();
+      else
+        j.String(probe.LastErrMsg());
+      j.EndObject();
+    } else if (ok) {
+      std::cout << file << "\n  " << queue::DurationText(duration) << ", " << queue::SizeText(size)
+                << "\n" << probe.FileInfoText() << "\n";
+    } else {
+      std::cout << file << "\n  error: " << probe.LastErrMsg() << "\n";
+    }
+  }
+  j.EndArray();
+  if (json) std::cout << j.Text() << "\n";
+  return allOk ? 0 : 1;
+}
+
+}  // namespace cli

@@ -1,0 +1,298 @@
+#include "engine/ffmpeg_vcl.h"
+
+#include <csignal>
+#include <thread>
+
+extern "C" {
+#include <libavfilter/avfilter.h>
+#include <libswresample/swresample.h>
+}
+
+#include "engine/logger.h"
+#include "engine/messages.h"
+#include "engine/output_plan.h"
+#include "engine/probe.h"
+#include "engine/scheduler.h"
+#include "engine/task.h"
+
+namespace {
+
+// What posted and sent reports need of the engine. Main thread only: the
+// reports run there, and so do the engine's methods, the destructor included.
+struct Shared {
+  TFFmpegVCL* owner = nullptr;  // null once the engine is gone
+};
+
+// The encoders and containers the format catalogue names (and the disc
+// targets and containers pick by default).
+constexpr const char* kCatalogueEncoders[] = {
+    "mpeg4", "libxvid", "libx264", "mpeg1video", "mpeg2video", "msmpeg4", "wmv2", "rv20", "libmp3lame",
+    "aac", "libvorbis", "libopencore_amrnb", "wmav2", "ac3", "flac", "mp2", "pcm_s16le", "pcm_s16be"};
+constexpr const char* kCatalogueMuxers[] = {"avi", "mp4", "mov", "matroska", "mpeg", "vcd", "svcd", "dvd",
+                                            "asf", "3gp", "rm", "mp3", "wav", "adts", "ipod", "ogg",
+                                            "ac3", "aiff", "mp2", "flac", "amr"};
+
+struct LibraryVersion {
+  const char* name;
+  unsigned built;
+  unsigned (*running)();
+};
+
+}  // namespace
+
+struct TFFmpegVCL::Impl {
+  explicit Impl(TDispatcher& d) : dispatcher(d), shared(std::make_shared<Shared>()) {}
+
+  void CheckIdle(const char* operation) const {
+    if (Working()) throw EEngineError(msg::CannotWhileWorking(operation));
+  }
+  bool Working() const {
+    std::lock_guard lock(mutex);
+    return working;
+  }
+  TTask* Task(int index) {
+    return index >= 0 && index < static_cast<int>(tasks.size()) ? tasks[index].get() : nullptr;
+  }
+  // Joins a batch that has ended (its coordinator is returning).
+  void ReleaseBatch() {
+    if (batch) {
+      batch->Join();
+      batch.reset();
+    }
+  }
+  void Start(int count);
+  void PostEndOfBatch();
+
+  TDispatcher& dispatcher;
+  std::shared_ptr<Shared> shared;
+  std::string lastError;
+  bool loaded = false;
+  TFFProbe probe;
+  std::vector<std::shared_ptr<TTask>> tasks;
+
+  mutable std::mutex mutex;
+  bool working = false;  // under mutex
+  std::unique_ptr<TBatch> batch;
+  int handlerDepth = 0;  // main thread: inside OnProgress
+
+  std::atomic<TThreadPriority> priority{TThreadPriority::tpNormal};
+  std::atomic<bool> preview{false};
+  std::atomic<int> progressInterval{500};
+  std::atomic<bool> sendProgress{true};
+};
+
+// Under mutex: the batch is over. Working() is false before the host hears
+// of it, so that its handler may clear the tasks at once.
+void TFFmpegVCL::Impl::PostEndOfBatch() {
+  working = false;
+  dispatcher.Post([s = shared] {
+    if (s->owner && s->owner->OnTerminate) s->owner->OnTerminate(TTerminateInfo{-1, true, false, ""});
+  });
+}
+
+void TFFmpegVCL::Impl::Start(int count) {
+  std::vector<std::shared_ptr<const TTask>> snapshot(tasks.begin(), tasks.end());
+  const int n = static_cast<int>(snapshot.size());
+  std::lock_guard lock(mutex);
+  if (n == 0) {
+    PostEndOfBatch();
+    return;
+  }
+  working = true;
+  // The running tasks share the cores: with one at a time FFmpeg picks its
+  // own thread counts; with several each gets its share.
+  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const int atOnce = std::min(count, n);
+  const int threads = atOnce == 1 ? 0 : std::max(1, cores / atOnce);
+  auto previewBusy = std::make_shared<std::vector<std::atomic<bool>>>(n);
+
+  TBatch::Hooks hooks;
+  hooks.priority = [this] { return priority.load(); };
+  hooks.run = [this, snapshot, threads, previewBusy](int index, TRunControl& control) {
+    TConversionHost host;
+    host.taskIndex = index;
+    host.control = &control;
+    host.codecThreads = threads;
+    host.progressIntervalMs = [this] { return progressInterval.load(); };
+    host.progress = [this](const TProgressInfo& info) {
+      auto deliver = [s = shared, info, this] {
+        if (!s->owner || !s->owner->OnProgress) return;
+        ++handlerDepth;
+        s->owner->OnProgress(info);
+        --handlerDepth;
+      };
+      if (sendProgress.load())
+        dispatcher.Send(deliver);
+      else
+        dispatcher.Post(deliver);
+    };
+    host.previewWanted = [this] { return preview.load(); };
+    host.preview = [this, previewBusy, index](TPreviewFrame&& frame) {
+      // One picture of a task on its way at a time: a slow host never
+      // piles pictures up.
+      if ((*previewBusy)[index].exchange(true)) return;
+      dispatcher.Post([s = shared, previewBusy, index, frame = std::move(frame)] {
+        (*previewBusy)[index] = false;
+        if (s->owner && s->owner->OnPreviewFrame) s->owner->OnPreviewFrame(frame);
+      });
+    };
+    return RunConversion(*snapshot[index], host);
+  };
+  hooks.ended = [this](int index, const TConversionResult& result) {
+    const bool failed = result.outcome == TOutcome::Failed;
+    if (failed) EngineLog(TLogLevel::llError, "Task " + std::to_string(index) + " failed: " + result.message);
+    TTerminateInfo info{index, result.outcome == TOutcome::Finished, failed, failed ? result.message : ""};
+    dispatcher.Post([s = shared, info] {
+      if (s->owner && s->owner->OnTerminate) s->owner->OnTerminate(info);
+    });
+  };
+  hooks.finished = [this] {
+    std::lock_guard guard(mutex);
+    PostEndOfBatch();
+  };
+  batch = std::make_unique<TBatch>(n, count, std::move(hooks));
+  batch->Start();
+}
+
+TFFmpegVCL::TFFmpegVCL(TDispatcher& dispatcher) : d_(std::make_unique<Impl>(dispatcher)) {
+  d_->shared->owner = this;
+  // A file-size limit must fail the write (EFBIG), not kill the process.
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
+TFFmpegVCL::~TFFmpegVCL() {
+  d_->shared->owner = nullptr;  // nothing is reported from here on
+  Stop(true);
+  d_->ReleaseBatch();
+}
+
+bool TFFmpegVCL::AVLibLoaded() const { return d_->loaded; }
+
+bool TFFmpegVCL::LoadAVLib(const std::string& folder) {
+  (void)folder;  // the libraries are linked; the folder of the original program has no use here
+  const LibraryVersion libs[] = {
+      {"libavutil", LIBAVUTIL_VERSION_INT, avutil_version},
+      {"libavcodec", LIBAVCODEC_VERSION_INT, avcodec_version},
+      {"libavformat", LIBAVFORMAT_VERSION_INT, avformat_version},
+      {"libavfilter", LIBAVFILTER_VERSION_INT, avfilter_version},
+      {"libswscale", LIBSWSCALE_VERSION_INT, swscale_version},
+      {"libswresample", LIBSWRESAMPLE_VERSION_INT, swresample_version},
+  };
+  for (const LibraryVersion& lib : libs) {
+    const unsigned running = lib.running();
+    if (AV_VERSION_MAJOR(running) != AV_VERSION_MAJOR(lib.built)) {
+      d_->lastError = std::string(lib.name) + " " + std::to_string(AV_VERSION_MAJOR(running)) + "." +
+                      std::to_string(AV_VERSION_MINOR(running)) + " does not match the version " +
+                      std::to_string(AV_VERSION_MAJOR(lib.built)) + " the engine was built for";
+      return false;
+    }
+  }
+  for (const char* name : kCatalogueEncoders)
+    if (!FindEncoder(name))
+      EngineLog(TLogLevel::llWarning, std::string("Encoder \"") + name +
+                                          "\" is not available: the formats that need it cannot be converted");
+  for (const char* name : kCatalogueMuxers)
+    if (!av_guess_format(name, nullptr, nullptr))
+      EngineLog(TLogLevel::llWarning, std::string("Container format \"") + name +
+                                          "\" is not available: the formats that need it cannot be converted");
+  d_->loaded = true;
+  d_->lastError.clear();
+  return true;
+}
+
+const std::string& TFFmpegVCL::LastErrMsg() const { return d_->lastError; }
+TFFProbe& TFFmpegVCL::Probe() { return d_->probe; }
+
+int TFFmpegVCL::AddTask(const std::string& fileName, TInputOptions& options) {
+  d_->CheckIdle("AddTask");
+  d_->ReleaseBatch();
+  if (options.FileName.empty()) options.FileName = fileName;
+  auto task = std::make_shared<TTask>();
+  task->input = options;
+  task->inputPath = fileName;
+  std::string error;
+  if (!OpenTaskInput(*task, &error)) {
+    d_->lastError = error;
+    return -1;
+  }
+  d_->tasks.push_back(std::move(task));
+  return static_cast<int>(d_->tasks.size()) - 1;
+}
+
+bool TFFmpegVCL::SetOutputFile(int taskIndex, const std::string& fileName, TOutputOptions& options) {
+  d_->CheckIdle("SetOutputFile");
+  TTask* task = d_->Task(taskIndex);
+  if (!task) {
+    d_->lastError = "Invalid task index " + std::to_string(taskIndex);
+    return false;
+  }
+  if (options.FileName.empty()) options.FileName = fileName;
+  std::string error;
+  if (!SetTaskOutput(*task, fileName, options, &error)) {
+    d_->lastError = error;
+    return false;
+  }
+  return true;
+}
+
+bool TFFmpegVCL::RemoveTask(int taskIndex) {
+  d_->CheckIdle("RemoveTask");
+  if (!d_->Task(taskIndex)) return false;
+  d_->tasks.erase(d_->tasks.begin() + taskIndex);
+  return true;
+}
+
+void TFFmpegVCL::ClearTasks() {
+  d_->CheckIdle("ClearTasks");
+  d_->ReleaseBatch();
+  d_->tasks.clear();
+}
+
+int TFFmpegVCL::TaskCount() const { return static_cast<int>(d_->tasks.size()); }
+
+std::string TFFmpegVCL::FileInfoText(int taskIndex) const {
+  const TTask* task = d_->Task(taskIndex);
+  return task ? task->inputInfoText : std::string();
+}
+
+void TFFmpegVCL::Start(int count) {
+  d_->CheckIdle("Start");
+  d_->ReleaseBatch();
+  d_->Start(std::clamp(count, 1, 19));
+}
+
+void TFFmpegVCL::Pause() {
+  if (d_->Working() && d_->batch) d_->batch->Control().Pause();
+}
+
+void TFFmpegVCL::Resume() {
+  if (d_->batch) d_->batch->Control().Resume();
+}
+
+void TFFmpegVCL::Stop(bool wait) {
+  if (!d_->batch) return;
+  d_->batch->Stop();
+  // Inside OnProgress a worker waits for the handler to return: waiting for
+  // the workers here would wait for ever, so the stop only asks.
+  if (!wait || d_->handlerDepth > 0) return;
+  while (d_->Working()) {
+    d_->dispatcher.Serve();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  d_->ReleaseBatch();
+}
+
+bool TFFmpegVCL::Working() const { return d_->Working(); }
+bool TFFmpegVCL::Paused() const { return d_->Working() && d_->batch && d_->batch->Control().Paused(); }
+
+TThreadPriority TFFmpegVCL::ThreadPriority() const { return d_->priority.load(); }
+void TFFmpegVCL::SetThreadPriority(TThreadPriority priority) { d_->priority.store(priority); }
+
+bool TFFmpegVCL::Preview() const { return d_->preview.load(); }
+void TFFmpegVCL::SetPreview(bool on) { d_->preview.store(on); }
+
+int TFFmpegVCL::ProgressInterval() const { return d_->progressInterval.load(); }
+void TFFmpegVCL::SetProgressInterval(int ms) { d_->progressInterval.store(std::max(ms, 1)); }
+
+bool TFFmpegVCL::TriggerEventInMainThread() const { return d_->sendProgress.load(); }
+void TFFmpegVCL::SetTriggerEventInMainThread(bool on) { d_->sendProgress.store(on); }

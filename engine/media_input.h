@@ -1,0 +1,33 @@
+// Opening an input file with libavformat: shared by the probe and by a
+// conversion's demuxer, so that both accept and refuse the same files.
+#pragma once
+
+#include <string>
+
+#include "engine/av_helpers.h"
+#include "engine/probe.h"
+
+namespace media {
+
+struct OpenRequest {
+  std::string path;
+  std::string formatName;            // forced input format; empty = detect
+  const av::Dict* options = nullptr;  // demuxer options
+  AVIOInterruptCB interrupt{nullptr, nullptr};
+};
+
+// Opens the file and reads its stream parameters. On failure returns null
+// and sets *error to FFmpeg's text. A file without audio or video is refused.
+av::InputFormatPtr OpenInput(const OpenRequest& request, std::string* error);
+
+// The facts of an opened input (streams, duration, best streams).
+TFileStreamInfo DescribeStreams(const AVFormatContext* ic);
+
+// The best video (never cover art) and audio streams, -1 when none; with a
+// program id >= 0 only that program's streams count.
+int BestStream(AVFormatContext* ic, AVMediaType type, int programId = -1);
+
+// Several lines in the manner of the ffmpeg tool's input header.
+std::string InfoText(const AVFormatContext* ic, const std::string& displayName);
+
+}  // namespace media

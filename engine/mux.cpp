@@ -1,0 +1,264 @@
+#include "engine/mux.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+
+extern "C" {
+#include <libavutil/opt.h>
+}
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A new, empty file beside path, created exclusively so that no file is ever
+// overwritten by it: "<folder>/.<name>.<random>.part".
+std::string CreateTempBeside(const std::string& path, int* err) {
+  const fs::path p(path);
+  static thread_local std::mt19937_64 random{std::random_device{}()};
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    char suffix[32];
+    snprintf(suffix, sizeof suffix, ".%08llx.part", static_cast<unsigned long long>(random() & 0xffffffffu));
+    const fs::path temp = p.parent_path() / ("." + p.filename().string() + suffix);
+    const int fd = open(temp.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      close(fd);
+      return temp.string();
+    }
+    if (errno != EEXIST) {
+      *err = errno;
+      return {};
+    }
+  }
+  *err = EEXIST;
+  return {};
+}
+
+std::shared_ptr<AVCodecParameters> NewParams() {
+  return std::shared_ptr<AVCodecParameters>(avcodec_parameters_alloc(), [](AVCodecParameters* p) {
+    avcodec_parameters_free(&p);
+  });
+}
+
+}  // namespace
+
+TMuxer::~TMuxer() {
+  Discard();
+  for (Slot& s : slots_) av_dict_free(&s.metadata);
+}
+
+bool TMuxer::Create(const TOutputPlan& plan, TRunControl& control, std::string* error) {
+  plan_ = &plan;
+  // The output's own name, not the temporary one: some muxers look at its
+  // extension.
+  int ret = avformat_alloc_output_context2(&oc_, plan.format, nullptr, plan.path.c_str());
+  if (ret < 0 || !oc_) {
+    *error = av::ErrorText(ret < 0 ? ret : AVERROR(ENOMEM));
+    return false;
+  }
+  oc_->interrupt_callback = control.InterruptCallback();
+  if (plan.maxDelay >= 0) oc_->max_delay = static_cast<int>(plan.maxDelay);
+  for (const auto& [key, value] : plan.muxOptions) {
+    ret = av_opt_set(oc_, key.c_str(), value.c_str(), AV_OPT_SEARCH_CHILDREN);
+    if (ret < 0) {
+      *error = "Muxer option \"" + key + "=" + value + "\": " + av::ErrorText(ret);
+      return false;
+    }
+  }
+  for (const auto& [key, value] : plan.metadata) av_dict_set(&oc_->metadata, key.c_str(), value.c_str(), 0);
+  if (!(plan.format->flags & AVFMT_NOFILE)) {
+    int err = 0;
+    temp_ = CreateTempBeside(plan.path, &err);
+    if (temp_.empty()) {
+      *error = "Cannot create the output file \"" + plan.path + "\": " + av::ErrorText(AVERROR(err));
+      return false;
+    }
+    ret = avio_open2(&oc_->pb, av::FileUrl(temp_).c_str(), AVIO_FLAG_WRITE, &oc_->interrupt_callback, nullptr);
+    if (ret < 0) {
+      *error = "Cannot create the output file \"" + plan.path + "\": " + av::ErrorText(ret);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool TMuxer::NeedsGlobalHeader() const { return oc_->oformat->flags & AVFMT_GLOBALHEADER; }
+
+int TMuxer::Declare() {
+  slots_.emplace_back();
+  return static_cast<int>(slots_.size()) - 1;
+}
+
+TMuxer::Slot& TMuxer::Settle(int slot, const AVCodecParameters* par, AVRational timeBase,
+                             const std::string& language) {
+  Slot& s = slots_[slot];
+  s.state = Slot::Filled;
+  s.params = NewParams();
+  if (s.params) avcodec_parameters_copy(s.params.get(), par);
+  s.timeBase = timeBase;
+  if (!language.empty()) av_dict_set(&s.metadata, "language", language.c_str(), 0);
+  return s;
+}
+
+void TMuxer::Fill(int slot, const AVCodecContext* encoder, const std::string& language) {
+  auto par = NewParams();
+  if (par) avcodec_parameters_from_context(par.get(), encoder);
+  Slot& s = Settle(slot, par.get(), encoder->time_base, language);
+  if (encoder->codec_type == AVMEDIA_TYPE_VIDEO) s.frameRate = encoder->framerate;
+  // MPEG program streams size their buffers from the encoder's VBV buffer.
+  for (int i = 0; i < encoder->nb_coded_side_data; ++i) {
+    const AVPacketSideData& sd = encoder->coded_side_data[i];
+    s.sideData.emplace_back(sd.type, std::vector<uint8_t>(sd.data, sd.data + sd.size));
+  }
+}
+
+void TMuxer::FillCopy(int slot, const AVStream* input, const std::string& language) {
+  Slot& s = slots_[slot];
+  av_dict_copy(&s.metadata, input->metadata, 0);
+  Settle(slot, input->codecpar, input->time_base, language);
+  if (s.params) s.params->codec_tag = 0;  // the output container picks its own tag
+}
+
+void TMuxer::Drop(int slot) { slots_[slot].state = Slot::Dropped; }
+
+bool TMuxer::AllSettled() const {
+  for (const Slot& s : slots_)
+    if (s.state == Slot::Waiting) return false;
+  return true;
+}
+
+// Streams are created in slot order here, so that the output's stream order
+// does not depend on which encoder happened to open first.
+bool TMuxer::WriteHeader(std::string* error) {
+  for (Slot& s : slots_) {
+    if (s.state != Slot::Filled) continue;
+    AVStream* st = avformat_new_stream(oc_, nullptr);
+    if (!st || !s.params || avcodec_parameters_copy(st->codecpar, s.params.get()) < 0) {
+      *error = av::ErrorText(AVERROR(ENOMEM));
+      return false;
+    }
+    st->time_base = s.timeBase;
+    st->sample_aspect_ratio = s.params->sample_aspect_ratio;
+    if (s.frameRate.num > 0) st->avg_frame_rate = s.frameRate;
+    st->metadata = s.metadata;
+    s.metadata = nullptr;
+    for (const auto& [type, bytes] : s.sideData) {
+      uint8_t* data = av_stream_new_side_data(st, type, bytes.size());
+      if (data) std::copy(bytes.begin(), bytes.end(), data);
+    }
+    s.params.reset();
+    s.stream = st;
+  }
+  if (oc_->nb_streams == 0) {
+    *error = "Nothing was converted: no picture or sound could be decoded from the input";
+    return false;
+  }
+  const int ret = avformat_write_header(oc_, nullptr);
+  if (ret < 0) {
+    *error = "Could not write the header of the output file: " + WriteError(ret);
+    return false;
+  }
+  headerWritten_ = true;
+  for (Pending& p : queue_) {
+    if (WriteNow(p.slot, p.pkt.get(), p.timeBase, error) < 0) return false;
+  }
+  queue_.clear();
+  return true;
+}
+
+int TMuxer::Write(int slot, AVPacket* pkt, AVRational timeBase, std::string* error) {
+  if (!headerWritten_) {
+    av::PacketPtr copy = av::MakePacket();
+    const int ret = av_packet_ref(copy.get(), pkt);
+    if (ret < 0) return ret;
+    queue_.push_back({slot, std::move(copy), timeBase});
+    return 0;
+  }
+  return WriteNow(slot, pkt, timeBase, error);
+}
+
+int TMuxer::WriteNow(int slot, AVPacket* pkt, AVRational timeBase, std::string* error) {
+  AVStream* st = slots_[slot].stream;
+  if (!st) return 0;  // a dropped stream
+  pkt->stream_index = st->index;
+  av_packet_rescale_ts(pkt, timeBase, st->time_base);
+  const int ret = av_interleaved_write_frame(oc_, pkt);
+  if (ret < 0) {
+    *error = "Error writing the output file: " + WriteError(ret);
+    return ret;
+  }
+  return 0;
+}
+
+std::string TMuxer::WriteError(int err) const {
+  // The I/O context keeps the first write error, which says more (a full
+  // disk, a file-size limit) than what the muxer passes on.
+  if (oc_ && oc_->pb && oc_->pb->error < 0) err = oc_->pb->error;
+  return av::ErrorText(err);
+}
+
+bool TMuxer::Finish(std::string* error) {
+  int ret = av_write_trailer(oc_);
+  if (ret >= 0 && oc_->pb) {
+    avio_flush(oc_->pb);
+    if (oc_->pb->error < 0) ret = oc_->pb->error;
+  }
+  if (ret < 0) {
+    *error = "Could not finish the output file: " + WriteError(ret);
+    return false;
+  }
+  if (oc_->pb) {
+    finalSize_ = avio_tell(oc_->pb);
+    ret = avio_closep(&oc_->pb);
+    if (ret < 0) {
+      *error = "Could not finish the output file: " + av::ErrorText(ret);
+      return false;
+    }
+    struct stat st {};
+    if (stat(temp_.c_str(), &st) == 0) finalSize_ = st.st_size;
+  }
+  finished_ = true;
+  return true;
+}
+
+bool TMuxer::Commit(std::string* error) {
+  if (!finished_) {
+    *error = "The output file is not complete";
+    return false;
+  }
+  if (temp_.empty()) {
+    committed_ = true;
+    return true;
+  }
+  if (rename(temp_.c_str(), plan_->path.c_str()) != 0) {
+    *error = "Could not move the output into place as \"" + plan_->path + "\": " + av::ErrorText(AVERROR(errno));
+    return false;
+  }
+  committed_ = true;
+  return true;
+}
+
+void TMuxer::Discard() {
+  if (oc_) {
+    if (oc_->pb) avio_closep(&oc_->pb);
+    avformat_free_context(oc_);
+    oc_ = nullptr;
+  }
+  if (!committed_ && !temp_.empty()) {
+    std::error_code ec;
+    fs::remove(temp_, ec);
+    temp_.clear();
+  }
+}
+
+int64_t TMuxer::BytesWritten() const {
+  if (finished_) return finalSize_;
+  if (!oc_ || !oc_->pb) return 0;
+  return std::max<int64_t>(avio_tell(oc_->pb), 0);
+}

@@ -1,0 +1,162 @@
+// One open file of the preview player, from Open to Stop: the demuxer, the
+// two decoders and the presenter on threads of their own, the sound output,
+// the clock and the queues between them.
+//
+//   demux thread  --packets-->  audio decoder --TAudioBuffer--> sound output
+//                 --packets-->  video decoder --pictures-->     presenter
+//
+// Seeks are numbered (serials). The demuxer starts a seek by clearing the
+// packet queues and sending a flush mark with the new serial; everything
+// decoded under an older serial is dropped where it arrives.
+//
+// Threads: Open, Start, SetPaused, Seek, Abort and the destructor are called
+// on the host's main thread. The sink is called on the session's threads.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/audio_buffer.h"
+#include "engine/audio_out.h"
+#include "engine/av_helpers.h"
+#include "engine/frame_queue.h"
+#include "engine/player_clock.h"
+#include "engine/video_frame.h"
+
+// Where a session reports; called on the session's threads, must not wait
+// for the main thread.
+class TPlayerSink {
+ public:
+  virtual ~TPlayerSink() = default;
+  // A picture scaled to the drawing area.
+  virtual void Picture(TVideoFrame&& frame) = 0;
+  virtual void Position(int serial, int64_t pts) = 0;
+  // Playback of serial reached the end of the file.
+  virtual void Ended(int serial) = 0;
+};
+
+// Player settings that outlive a session; read by the sound output.
+struct TPlayerSettings {
+  std::atomic<bool> Mute{false};
+  std::atomic<int> Volume{128};
+};
+
+struct TPacketItem {
+  enum Kind { kData, kFlush, kEnd };
+  Kind What = kData;
+  int Serial = 0;
+  av::PacketPtr Packet;          // kData
+  int64_t DropBefore = INT64_MIN;  // kFlush: drop what decodes before this
+  size_t Bytes() const { return Packet ? static_cast<size_t>(Packet->size) : 0; }
+};
+
+struct TPictureItem {
+  int Serial = 0;
+  bool End = false;  // no picture: the decoder has drained
+  av::FramePtr Frame;
+  int64_t Pts = 0;       // microseconds from the file start
+  int64_t Duration = 0;  // microseconds
+  size_t Bytes() const { return 0; }
+};
+
+class TPlaySession {
+ public:
+  TPlaySession(TPlayerSink& sink, const TPlayerSettings& settings);
+  // Aborts and joins. The threads never wait for the main thread themselves,
+  // but what they log may: call Abort and wait for ThreadsEnded while serving
+  // the dispatcher before destroying a session that ran.
+  ~TPlaySession();
+
+  // Opens the file and its decoders. False with FFmpeg's text in err.
+  bool Open(const std::string& fileName, std::string& err);
+  int64_t Duration() const { return duration_; }  // microseconds, 0 unknown
+  int FrameWidth() const;                          // -1 without video
+  int FrameHeight() const;
+
+  // Opens the sound output and starts the threads; pictures are fitted into
+  // areaW x areaH. After Open succeeded, once.
+  void Start(int areaW, int areaH, bool paused);
+
+  bool Paused() const;
+  void SetPaused(bool paused);
+  // pts in microseconds from the file start; any: the first picture shown is
+  // at or after pts, else playback starts at the key frame at or before it.
+  // Returns the serial of the seek.
+  int Seek(int64_t pts, bool any);
+  // The serial of the last seek asked for (0 before any).
+  int Serial() const;
+  // The demuxer has carried out the seek of serial (or a later one).
+  bool SeekDone(int serial) const;
+
+  // Ends every thread's work soon; any thread.
+  void Abort();
+  bool ThreadsEnded() const { return running_.load() == 0; }
+
+  // The picture on show at the video's own size; Width 0 when none.
+  TVideoFrame CurrentFrame() const;
+
+ private:
+  struct TDecoder {
+    int Stream = -1;
+    AVStream* St = nullptr;
+    av::CodecContextPtr Ctx;
+  };
+
+  bool OpenDecoder(int stream, TDecoder& dec, std::string& err);
+  void Spawn(void (TPlaySession::*loop)());
+  static int InterruptCallback(void* self);
+
+  // player_demux.cpp
+  void DemuxLoop();
+  bool QueuesHaveEnough() const;
+  void CarryOutSeek(int serial, int64_t target, bool any);
+  // player_decode.cpp
+  template <class OnFrame, class OnEnd>
+  void DecodeLoop(TDecoder& dec, TFrameQueue<TPacketItem>& packets, OnFrame onFrame, OnEnd onEnd);
+  void AudioDecodeLoop();
+  void VideoDecodeLoop();
+  int64_t ToMicros(int64_t ts, const AVStream* st) const;
+  // player_present.cpp
+  void PresentLoop();
+  void Show(TPictureItem item);
+
+  TPlayerSink& sink_;
+  const TPlayerSettings& settings_;
+  av::InputFormatPtr format_;
+  TDecoder audio_, video_;
+  int64_t duration_ = 0;
+  int64_t startTime_ = 0;  // the file's first time stamp, microseconds
+  int areaW_ = 0, areaH_ = 0;
+
+  std::atomic<bool> aborted_{false};
+  std::atomic<int> running_{0};
+  std::vector<std::thread> threads_;
+
+  // Control shared with the demuxer and the presenter.
+  mutable std::mutex control_;
+  std::condition_variable controlChanged_;
+  bool paused_ = false;
+  int requestedSerial_ = 0;  // Seek numbers its requests
+  bool seekPending_ = false;
+  int64_t seekTarget_ = 0;
+  bool seekAny_ = false;
+  std::atomic<int> serial_{0};  // the serial being played (demuxer sets it)
+
+  TFrameQueue<TPacketItem> audioPackets_;
+  TFrameQueue<TPacketItem> videoPackets_;
+  TFrameQueue<TPictureItem> pictures_;
+  TAudioBuffer audioBuffer_;
+  TPlayerClock clock_;
+  std::unique_ptr<TAudioOut> audioOut_;
+
+  av::SwsPtr presentScaler_;  // presenter thread only
+
+  mutable std::mutex shownMutex_;
+  av::FramePtr shown_;  // the picture on show, at its own size
+};

@@ -1,0 +1,43 @@
+#include "engine/task.h"
+
+#include "engine/messages.h"
+
+bool InputRequest(const TTask& task, av::Dict* options, media::OpenRequest* request, std::string* error) {
+  av::OptionList extra;
+  std::string bad;
+  if (!av::ParseOptionLines(task.input.ExtOptions, extra, &bad)) {
+    *error = msg::InvalidOption(bad, "", "the input", "not of the form name=value");
+    return false;
+  }
+  for (const auto& [key, value] : extra) options->Set(key, value);
+  request->path = task.inputPath;
+  request->formatName = task.input.FileFormat;
+  request->options = options;
+  return true;
+}
+
+bool OpenTaskInput(TTask& task, std::string* error) {
+  av::Dict options;
+  media::OpenRequest request;
+  if (!InputRequest(task, &options, &request, error)) return false;
+  av::InputFormatPtr ic = media::OpenInput(request, error);
+  if (!ic) return false;
+  if (task.input.ProgramID >= 0 && media::BestStream(ic.get(), AVMEDIA_TYPE_VIDEO, task.input.ProgramID) < 0 &&
+      media::BestStream(ic.get(), AVMEDIA_TYPE_AUDIO, task.input.ProgramID) < 0) {
+    *error = "The input has no program " + std::to_string(task.input.ProgramID) + " with audio or video";
+    return false;
+  }
+  task.inputInfo = media::DescribeStreams(ic.get());
+  task.inputInfoText = media::InfoText(ic.get(), task.inputPath);
+  return true;
+}
+
+bool SetTaskOutput(TTask& task, const std::string& path, const TOutputOptions& options, std::string* error) {
+  task.hasOutput = false;
+  TOutputPlan plan;
+  if (!BuildOutputPlan(options, task.inputInfo, task.inputPath, path, &plan, error)) return false;
+  task.output = options;
+  task.plan = std::move(plan);
+  task.hasOutput = true;
+  return true;
+}

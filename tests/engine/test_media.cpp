@@ -1,0 +1,248 @@
+#include "tests/engine/test_media.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+
+#include "engine/av_helpers.h"
+
+namespace fs = std::filesystem;
+
+namespace testmedia {
+
+namespace {
+
+class ScratchRemover : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    std::error_code ec;
+    if (!Dir().empty()) fs::remove_all(Dir(), ec);
+  }
+};
+
+[[maybe_unused]] const auto* const kRemover = ::testing::AddGlobalTestEnvironment(new ScratchRemover);
+
+// Makes a file once per process: make(path) writes it.
+template <typename Make>
+std::string Once(const std::string& name, Make make) {
+  static std::mutex mutex;
+  static std::map<std::string, std::string> made;
+  std::lock_guard lock(mutex);
+  auto it = made.find(name);
+  if (it != made.end()) return it->second;
+  const std::string path = Dir() + "/" + name;
+  if (!make(path)) ADD_FAILURE() << "could not make test media " << name;
+  made[name] = path;
+  return path;
+}
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+}  // namespace
+
+const std::string& Dir() {
+  static const std::string dir = [] {
+    const fs::path p = fs::temp_directory_path() / ("qv-engine-tests-" + std::to_string(getpid()));
+    fs::create_directories(p);
+    return p.string();
+  }();
+  return dir;
+}
+
+std::string FreshDir(const std::string& name) {
+  static std::mutex mutex;
+  static int counter = 0;
+  std::lock_guard lock(mutex);
+  const fs::path p = fs::path(Dir()) / (name + "-" + std::to_string(++counter));
+  fs::create_directories(p);
+  return p.string();
+}
+
+bool Ffmpeg(const std::string& args) {
+  const std::string cmd = "ffmpeg -nostdin -hide_banner -loglevel error -y " + args + " >/dev/null 2>&1";
+  return std::system(cmd.c_str()) == 0;
+}
+
+std::string Clip() {
+  return Once("clip.mkv", [](const std::string& p) {
+    return Ffmpeg("-f lavfi -i testsrc=size=320x240:rate=25:duration=2 "
+                  "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=2 "
+                  "-ac 2 -c:v mpeg4 -q:v 4 -c:a pcm_s16le " + Quote(p));
+  });
+}
+
+std::string Tone() {
+  return Once("tone.wav", [](const std::string& p) {
+    return Ffmpeg("-f lavfi -i sine=frequency=660:sample_rate=44100:duration=2 -ac 2 " + Quote(p));
+  });
+}
+
+std::string Surround() {
+  return Once("surround.wav", [](const std::string& p) {
+    return Ffmpeg("-f lavfi -i sine=frequency=330:sample_rate=48000:duration=2 "
+                  "-af aformat=channel_layouts=5.1 -c:a pcm_s16le " + Quote(p));
+  });
+}
+
+std::string OddSize() {
+  return Once("odd.mkv", [](const std::string& p) {
+    return Ffmpeg("-f lavfi -i testsrc=size=161x121:rate=25:duration=1 "
+                  "-f lavfi -i sine=sample_rate=22050:duration=1 "
+                  "-c:v mpeg4 -q:v 5 -c:a pcm_s16le " + Quote(p));
+  });
+}
+
+std::string RawStream() {
+  return Once("raw.h264", [](const std::string& p) {
+    return Ffmpeg("-f lavfi -i testsrc=size=160x120:rate=25:duration=1 "
+                  "-c:v libx264 -pix_fmt yuv420p -preset ultrafast -f h264 " + Quote(p));
+  });
+}
+
+std::string Truncated() {
+  return Once("truncated.mp4", [](const std::string& p) {
+    const std::string whole = Dir() + "/whole-faststart.mp4";
+    if (!Ffmpeg("-f lavfi -i testsrc=size=320x240:rate=25:duration=2 "
+                "-f lavfi -i sine=sample_rate=44100:duration=2 "
+                "-c:v mpeg4 -q:v 3 -c:a aac -movflags +faststart " + Quote(whole)))
+      return false;
+    std::error_code ec;
+    const auto size = fs::file_size(whole, ec);
+    if (ec) return false;
+    fs::copy_file(whole, p, fs::copy_options::overwrite_existing, ec);
+    fs::resize_file(p, size / 2, ec);
+    return !ec;
+  });
+}
+
+std::string TruncatedWav() {
+  return Once("truncated.wav", [](const std::string& p) {
+    const std::string whole = Dir() + "/whole.wav";
+    if (!Ffmpeg("-f lavfi -i sine=sample_rate=44100:duration=2 -ac 2 " + Quote(whole))) return false;
+    std::error_code ec;
+    const auto size = fs::file_size(whole, ec);
+    fs::copy_file(whole, p, fs::copy_options::overwrite_existing, ec);
+    fs::resize_file(p, size / 2, ec);
+    return !ec;
+  });
+}
+
+std::string Empty() {
+  return Once("empty.mp4", [](const std::string& p) { return std::ofstream(p).good(); });
+}
+
+std::string Text() {
+  return Once("notes.txt", [](const std::string& p) {
+    std::ofstream f(p);
+    f << "This is not a media file.\nJust two lines of text.\n";
+    return f.good();
+  });
+}
+
+std::string Long(int seconds) {
+  const std::string name = "long" + std::to_string(seconds) + ".mkv";
+  return Once(name, [seconds](const std::string& p) {
+    const std::string d = std::to_string(seconds);
+    return Ffmpeg("-f lavfi -i testsrc=size=160x120:rate=25:duration=" + d +
+                  " -f lavfi -i sine=sample_rate=22050:duration=" + d +
+                  " -c:v mpeg4 -q:v 8 -c:a pcm_s16le " + Quote(p));
+  });
+}
+
+const Decoded::Stream* Decoded::Find(const std::string& kind) const {
+  for (const Stream& s : streams)
+    if (s.kind == kind) return &s;
+  return nullptr;
+}
+
+Decoded DecodeAll(const std::string& path) {
+  Decoded out;
+  AVFormatContext* raw = nullptr;
+  int ret = avformat_open_input(&raw, av::FileUrl(path).c_str(), nullptr, nullptr);
+  if (ret < 0) {
+    out.error = av::ErrorText(ret);
+    return out;
+  }
+  av::InputFormatPtr ic(raw);
+  if ((ret = avformat_find_stream_info(ic.get(), nullptr)) < 0) {
+    out.error = av::ErrorText(ret);
+    return out;
+  }
+  out.opened = true;
+  out.format = ic->iformat->name;
+  out.duration = ic->duration == AV_NOPTS_VALUE ? 0 : ic->duration;
+
+  std::vector<av::CodecContextPtr> decoders(ic->nb_streams);
+  std::vector<int> slot(ic->nb_streams, -1);
+  std::vector<int64_t> first(ic->nb_streams, AV_NOPTS_VALUE);
+  for (unsigned i = 0; i < ic->nb_streams; ++i) {
+    const AVStream* st = ic->streams[i];
+    const AVCodecParameters* par = st->codecpar;
+    if (par->codec_type != AVMEDIA_TYPE_VIDEO && par->codec_type != AVMEDIA_TYPE_AUDIO) continue;
+    Decoded::Stream s;
+    s.kind = par->codec_type == AVMEDIA_TYPE_VIDEO ? "video" : "audio";
+    s.codec = avcodec_get_name(par->codec_id);
+    s.width = par->width;
+    s.height = par->height;
+    const AVRational rate = st->avg_frame_rate.num ? st->avg_frame_rate : st->r_frame_rate;
+    s.frameRate = rate.den ? av_q2d(rate) : 0;
+    const AVRational sar = par->sample_aspect_ratio.num ? par->sample_aspect_ratio : st->sample_aspect_ratio;
+    s.sarNum = sar.num;
+    s.sarDen = sar.den ? sar.den : 1;
+    s.sampleRate = par->sample_rate;
+    s.channels = par->ch_layout.nb_channels;
+    s.bitRate = par->bit_rate;
+    slot[i] = static_cast<int>(out.streams.size());
+    out.streams.push_back(s);
+    const AVCodec* codec = avcodec_find_decoder(par->codec_id);
+    if (!codec) continue;
+    av::CodecContextPtr c(avcodec_alloc_context3(codec));
+    if (avcodec_parameters_to_context(c.get(), par) < 0) continue;
+    c->pkt_timebase = st->time_base;
+    if (avcodec_open2(c.get(), codec, nullptr) < 0) continue;
+    decoders[i] = std::move(c);
+  }
+
+  av::PacketPtr pkt = av::MakePacket();
+  av::FramePtr frame = av::MakeFrame();
+  auto drain = [&](unsigned i) {
+    AVCodecContext* c = decoders[i].get();
+    Decoded::Stream& s = out.streams[slot[i]];
+    const AVRational tb = ic->streams[i]->time_base;
+    while (avcodec_receive_frame(c, frame.get()) >= 0) {
+      ++s.frames;
+      const int64_t ts = frame->best_effort_timestamp;
+      if (ts != AV_NOPTS_VALUE) {
+        if (first[i] == AV_NOPTS_VALUE) first[i] = ts;
+        int64_t end = av::ToMicros(ts - first[i], tb);
+        if (s.kind == "audio" && frame->sample_rate > 0)
+          end += int64_t(frame->nb_samples) * AV_TIME_BASE / frame->sample_rate;
+        else if (frame->pkt_duration > 0)
+          end += av::ToMicros(frame->pkt_duration, tb);
+        s.lastEnd = std::max(s.lastEnd, end);
+      }
+      av_frame_unref(frame.get());
+    }
+  };
+  while (av_read_frame(ic.get(), pkt.get()) >= 0) {
+    const unsigned i = pkt->stream_index;
+    if (i < decoders.size() && decoders[i]) {
+      if (avcodec_send_packet(decoders[i].get(), pkt.get()) < 0) ++out.streams[slot[i]].errors;
+      drain(i);
+    }
+    av_packet_unref(pkt.get());
+  }
+  for (unsigned i = 0; i < decoders.size(); ++i) {
+    if (!decoders[i]) continue;
+    avcodec_send_packet(decoders[i].get(), nullptr);
+    drain(i);
+  }
+  return out;
+}
+
+}  // namespace testmedia

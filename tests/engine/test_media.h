@@ -1,0 +1,54 @@
+// Media for the engine tests, made on first use with the ffmpeg tool from
+// FFmpeg's own test sources, in a scratch folder removed when the tests end.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testmedia {
+
+// The scratch folder of this test process.
+const std::string& Dir();
+// A fresh empty folder below Dir().
+std::string FreshDir(const std::string& name);
+
+std::string Clip();          // 2 s, 320x240 25 fps MPEG-4 + stereo 44.1 kHz PCM, .mkv
+std::string Tone();          // 2 s stereo 44.1 kHz tone, .wav
+std::string Surround();      // 2 s 5.1 48 kHz tone, .wav
+std::string OddSize();       // 1 s, 161x121 picture with a mono tone, .mkv
+std::string RawStream();     // raw H.264 elementary stream: no duration, .h264
+std::string Truncated();     // an MP4 (index first) cut off in the middle
+std::string TruncatedWav();  // a WAV whose header promises twice its data
+std::string Empty();         // zero bytes, .mp4
+std::string Text();          // a text file, .txt
+// A longer clip (seconds), 160x120 with sound, for runs that must last.
+std::string Long(int seconds);
+
+// Runs the ffmpeg tool with these arguments (quiet); true on success.
+bool Ffmpeg(const std::string& args);
+
+// What decoding a file from end to end found.
+struct Decoded {
+  bool opened = false;
+  std::string error;
+  std::string format;  // container name as libavformat reports it
+  int64_t duration = 0;  // microseconds, from the container
+  struct Stream {
+    std::string kind;   // "video" / "audio"
+    std::string codec;  // codec name
+    int width = 0, height = 0;
+    double frameRate = 0;  // average
+    int sarNum = 0, sarDen = 1;  // sample aspect ratio
+    int sampleRate = 0, channels = 0;
+    int frames = 0;          // decoded frames
+    int errors = 0;          // packets the decoder refused
+    int64_t lastEnd = 0;     // end of the last decoded frame, microseconds from the first
+    int64_t bitRate = 0;
+  };
+  std::vector<Stream> streams;
+  const Stream* Find(const std::string& kind) const;
+};
+Decoded DecodeAll(const std::string& path);
+
+}  // namespace testmedia

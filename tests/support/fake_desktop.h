@@ -1,0 +1,72 @@
+// Stand-ins for the user's answers and the desktop's services in window
+// tests: dialogs answer from a script, messages and requests are recorded.
+#pragma once
+
+#include <QStringList>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "app/user_dialogs.h"
+#include "run/system_actions.h"
+
+class ScriptedDialogs final : public app::TUserDialogs {
+ public:
+  std::deque<QString> files;          // answers of OpenFile (empty = cancel)
+  std::deque<QStringList> fileLists;  // answers of OpenFiles
+  std::deque<QString> folders;        // answers of ChooseFolder
+  QStringList titles;                 // every dialog's title, in order
+  QStringList starts;                 // where each folder chooser opened
+  QList<app::FileFilter> lastFilters;
+  struct Message {
+    QString kind, title, text;
+  };
+  std::vector<Message> messages;
+
+  QString OpenFile(QWidget*, const QString& title, const QList<app::FileFilter>& f) override {
+    titles << title;
+    lastFilters = f;
+    return Take(files);
+  }
+  QStringList OpenFiles(QWidget*, const QString& title, const QList<app::FileFilter>& f) override {
+    titles << title;
+    lastFilters = f;
+    if (fileLists.empty()) return {};
+    QStringList l = fileLists.front();
+    fileLists.pop_front();
+    return l;
+  }
+  QString ChooseFolder(QWidget*, const QString& title, const QString& start) override {
+    titles << title;
+    starts << start;
+    return Take(folders);
+  }
+  void Information(QWidget*, const QString& title, const QString& text) override {
+    messages.push_back({"information", title, text});
+  }
+  void Warning(QWidget*, const QString& caption, const QString& text) override {
+    messages.push_back({"warning", caption, text});
+  }
+
+ private:
+  static QString Take(std::deque<QString>& q) {
+    if (q.empty()) return {};
+    QString s = q.front();
+    q.pop_front();
+    return s;
+  }
+};
+
+class RecordingActions final : public run::TSystemActions {
+ public:
+  std::vector<std::string> requests;  // "open-folder <path>", "power-off", ...
+  bool mayPowerOff = true;
+  void OpenFolder(const std::string& folder) override { requests.push_back("open-folder " + folder); }
+  void OpenUrl(const std::string& url) override { requests.push_back("open-url " + url); }
+  bool MayPowerOff() override { return mayPowerOff; }
+  bool PowerOff() override {
+    requests.push_back("power-off");
+    return false;
+  }
+  void PlaySound(const std::string& wav) override { requests.push_back("play-sound " + wav); }
+};
