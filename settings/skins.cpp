@@ -84,7 +84,9 @@ QPalette BuildPalette(const Skin& skin, QStringList* problems) {
   }
   const QColor button = palette.color(QPalette::Button);
   palette.setColor(QPalette::Light, button.lighter(135));
-  palette.setColor(QPalette::Midlight, button.lighter(115));
+  // Grid lines of lists that draw them from the palette.
+  if (const QColor grid = NamedColour(skin, "grid", problems); grid.isValid())
+    palette.setColor(QPalette::Midlight, grid);
   palette.setColor(QPalette::Mid, button.darker(130));
   palette.setColor(QPalette::Dark, button.darker(200));
   palette.setColor(QPalette::Shadow, QColor(0, 0, 0));
