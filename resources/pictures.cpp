@@ -1,7 +1,6 @@
 #include "resources/pictures.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QFont>
 #include <QFontMetrics>
 #include <QIconEngine>
@@ -299,29 +298,6 @@ QPixmap PlaceholderPicture(const QPalette& palette, qreal dpr) {
   QPixmap pixmap = QPixmap::fromImage(image);
   pixmap.setDevicePixelRatio(dpr);
   return pixmap;
-}
-
-PlaceholderView::PlaceholderView(QWidget* parent) : QWidget(parent) {
-  setFixedSize(kPlaceholderSize);
-}
-
-void PlaceholderView::paintEvent(QPaintEvent*) {
-  const qreal dpr = devicePixelRatioF();
-  if (cache_.isNull() || !qFuzzyCompare(cache_.devicePixelRatio(), dpr)) {
-    cache_ = PlaceholderPicture(palette(), dpr);
-  }
-  QPainter painter(this);
-  painter.drawPixmap(QPoint(0, 0), cache_);
-}
-
-void PlaceholderView::changeEvent(QEvent* event) {
-  // A new look arrives as a palette or style change; draw the picture again.
-  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange ||
-      event->type() == QEvent::FontChange) {
-    cache_ = QPixmap();
-    update();
-  }
-  QWidget::changeEvent(event);
 }
 
 }  // namespace pictures

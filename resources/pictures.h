@@ -10,7 +10,6 @@
 #include <QPixmap>
 #include <QSize>
 #include <QString>
-#include <QWidget>
 
 class QPalette;
 
@@ -85,21 +84,5 @@ QPixmap ProgramPng(qreal dpr);
 // look; 552 x 238 logical pixels.
 inline constexpr QSize kPlaceholderSize{552, 238};
 QPixmap PlaceholderPicture(const QPalette& palette, qreal dpr);
-
-// A widget showing the placeholder picture at its own size, repainting itself
-// when the look (palette) or the screen's ratio changes. Put it in the panel
-// that covers the empty queue.
-class PlaceholderView : public QWidget {
- public:
-  explicit PlaceholderView(QWidget* parent = nullptr);
-  QSize sizeHint() const override { return kPlaceholderSize; }
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-  void changeEvent(QEvent* event) override;
-
- private:
-  QPixmap cache_;
-};
 
 }  // namespace pictures
