@@ -35,11 +35,18 @@
 
 #include "app/about_dialog.h"
 #include "app/skin_dialog.h"
+#include "app/window_look.h"
 #include "resources/pictures.h"
 #include "settings/skins.h"
 
 #ifdef QV_HAVE_MAIN_WINDOW
+#include <QTemporaryDir>
+
+#include "app/desktop_actions.h"
 #include "app/main_window.h"
+#include "app/options_dialog.h"
+#include "app/user_dialogs.h"
+#include "queue/queue.h"
 #endif
 
 namespace {
@@ -200,6 +207,18 @@ bool Save(const QPixmap& pixmap, const QString& path) {
   return true;
 }
 
+// A widget and, to its right, a popup of it (a drop-down list or a menu).
+QPixmap Beside(const QPixmap& body, const QPixmap& popup) {
+  const qreal dpr = body.devicePixelRatio();
+  QPixmap sheet(QSize(body.width() + popup.width() + 20, qMax(body.height(), popup.height())));
+  sheet.setDevicePixelRatio(dpr);
+  sheet.fill(Qt::gray);
+  QPainter p(&sheet);
+  p.drawPixmap(QPoint(0, 0), body);
+  p.drawPixmap(QPointF((body.width() + 20) / dpr, 0), popup);
+  return sheet;
+}
+
 // Grabs a window and, beside it, one of its popup menus.
 QPixmap WithMenu(QWidget* window, QMenu* menu) {
   window->show();
@@ -209,14 +228,7 @@ QPixmap WithMenu(QWidget* window, QMenu* menu) {
   QApplication::processEvents();
   const QPixmap popup = menu->grab();
   menu->hide();
-  const qreal dpr = body.devicePixelRatio();
-  QPixmap sheet(QSize(body.width() + popup.width() + 20, qMax(body.height(), popup.height())));
-  sheet.setDevicePixelRatio(dpr);
-  sheet.fill(Qt::gray);
-  QPainter p(&sheet);
-  p.drawPixmap(QPoint(0, 0), body);
-  p.drawPixmap(QPointF((body.width() + 20) / dpr, 0), popup);
-  return sheet;
+  return Beside(body, popup);
 }
 
 QPixmap PictureSheet(qreal dpr) {
@@ -273,6 +285,57 @@ QPixmap Tiled(const QList<QPixmap>& shots, int perRow) {
   return sheet;
 }
 
+#ifdef QV_HAVE_MAIN_WINDOW
+// The real main window in the look `skin`: empty, with a queue, on its second
+// tab with a format list dropped down, and the options dialog.
+bool SaveMainWindowShots(const QDir& out, const QString& tag, int skin) {
+  QTemporaryDir dir;
+  const std::filesystem::path root = dir.path().toStdString();
+  std::filesystem::create_directories(root / "exe");
+  const settings::AppPaths paths = settings::AppPaths::Under(root / "exe", root / "home");
+  app::TQtUserDialogs dialogs;
+  app::TDesktopActions actions;
+  TForm1 form1(paths, dialogs, actions);
+  settings::IniFile ini(paths.iniFile);
+  app::TForm5 form5(ini, dialogs, [](bool) {}, &form1);
+  form1.SetOptionsDialog(&form5);
+  skins::ApplySkin(skin);  // the start-up read has stored and applied skin 0
+  form1.show();
+  QApplication::processEvents();
+  bool ok = Save(form1.grab(), out.filePath(QStringLiteral("main-%1.png").arg(tag)));
+
+  const char* names[] = {"演唱会现场.mp4", "holiday.avi", "talk.wav"};
+  for (const char* name : names) {
+    queue::Row r;
+    r[queue::colInputFile] = std::string("/home/user/") + name;
+    r[queue::colOutputFile] = std::string(name) + ".mp3";
+    r[queue::colTaskNumber] = std::to_string(form1.Entries().Count() + 1);
+    r[queue::colSelectionCode] = "100";
+    r[queue::colChoices] = "000010000004";
+    form1.Entries().Append(r);
+    form1.Entries().StorePair(form1.Entries().NextFreePair(), {}, {});
+  }
+  form1.ApplyState(app::Operation::FileAdded);
+  form1.SelectEntry(1);
+  QApplication::processEvents();
+  ok &= Save(form1.grab(), out.filePath(QStringLiteral("main-queue-%1.png").arg(tag)));
+
+  form1.bsSkinOfficeComboBox1->showPopup();
+  QApplication::processEvents();
+  const QPixmap formats = form1.bsSkinOfficeComboBox1->view()->window()->grab();
+  form1.bsSkinOfficeComboBox1->hidePopup();
+  form1.bsSkinPageControl1->setCurrentIndex(1);
+  QApplication::processEvents();
+  ok &= Save(Beside(form1.grab(), formats), out.filePath(QStringLiteral("main-advanced-%1.png").arg(tag)));
+
+  form5.show();
+  QApplication::processEvents();
+  ok &= Save(form5.grab(), out.filePath(QStringLiteral("options-%1.png").arg(tag)));
+  form5.hide();
+  return ok;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -310,7 +373,9 @@ int main(int argc, char** argv) {
     choosers << chooser.grab();
     ok &= Save(choosers.last(), out.filePath(QStringLiteral("skin-dialog-%1.png").arg(tag)));
 
-    pictures::PlaceholderView placeholder;
+    QLabel placeholder;
+    placeholder.resize(pictures::kPlaceholderSize);
+    look::ShowPlaceholder(&placeholder);
     placeholder.show();
     QApplication::processEvents();
     placeholders << placeholder.grab();
@@ -340,7 +405,7 @@ int main(int argc, char** argv) {
     messages << message;
 
 #ifdef QV_HAVE_MAIN_WINDOW
-    ok &= SaveMainWindowShots(out, tag);
+    ok &= SaveMainWindowShots(out, tag, i);
 #endif
   }
   ok &= Save(Tiled(abouts, 4), out.filePath(QStringLiteral("all-about%1.png").arg(suffix)));
