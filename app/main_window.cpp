@@ -269,7 +269,7 @@ void TForm1::BuildSettingsTabs() {
 
   auto* general = new QWidget;
   general->setObjectName("bsSkinTabSheet1");
-  Label(general, "输出格式：", {39, 38});
+  Label(general, "输出格式：", {39, 38 - 18});
   bsSkinOfficeComboBox2 = new app::TFormatCombo(50, 48, general);
   bsSkinOfficeComboBox2->setObjectName("bsSkinOfficeComboBox2");
   bsSkinOfficeComboBox2->setGeometry(131, 23 - 20, 140, 51);

@@ -6,11 +6,12 @@
 #include "queue/format_profile.h"
 #include "queue/output_name.h"
 #include "queue/texts.h"
+#include "resources/pictures.h"
 
 using catalogue::ChoiceKind;
 
 namespace {
-QIcon GroupIcon(int group) { return QIcon(QString(":/pictures/group%1.svg").arg(group)); }
+QIcon GroupIcon(int group) { return pictures::GroupIcon(group); }
 }  // namespace
 
 void TForm1::Button2Click() {
