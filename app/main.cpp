@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QFont>
 
+#include "app/about_dialog.h"
 #include "app/desktop_actions.h"
 #include "app/main_window.h"
 #include "app/options_dialog.h"
 #include "app/user_dialogs.h"
+#include "settings/web_site.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -24,6 +26,9 @@ int main(int argc, char** argv) {
   const settings::AppPaths paths = settings::AppPaths::ForExecutable();
   TForm1 form1(paths, dialogs, actions);
   settings::IniFile ini(paths.iniFile);
+  TForm2 form2(QString::fromStdString(settings::WebSiteBase(&ini)),
+               [&actions](const QUrl& url) { actions.OpenUrl(url.toString().toStdString()); }, &form1);
+  form1.SetAboutDialog(&form2);
   app::TForm5 form5(ini, dialogs, [&form1](bool on) { form1.Engine().SetPreview(on); }, &form1);
   form1.SetOptionsDialog(&form5);
   form1.show();

@@ -37,6 +37,7 @@
 
 class QGroupBox;
 class QProgressDialog;
+class TForm2;
 
 namespace app {
 class QueueListModel;
@@ -56,6 +57,8 @@ class TForm1 final : public QWidget, private queue::AddHost {
   // The options dialog, created after this window; read at the moment a
   // setting is needed.
   void SetOptionsDialog(app::TForm5* dialog);
+  // The about dialog, created after this window.
+  void SetAboutDialog(TForm2* dialog) { form2_ = dialog; }
   TFFmpegVCL& Engine() override { return *FFVCL; }
   queue::Queue& Entries() override { return queue_; }
   QString LogText() const { return mmoLog->toPlainText(); }
@@ -188,6 +191,11 @@ class TForm1 final : public QWidget, private queue::AddHost {
   void PNG1Click();
   TFFPlayer& Player() { return *FFPlayer; }
   void N20Click();  // the options dialog
+  void Button4Click();  // 写入皮肤ini
+  void N23Click();      // 软件皮肤
+  void N15Click();      // 帮助系统
+  void N19Click();      // 官方网站
+  void N5Click();       // 关于软件
 
   // Sets a list's position by program: the category and format lists raise
   // their change every time.
@@ -253,6 +261,7 @@ class TForm1 final : public QWidget, private queue::AddHost {
   app::TUserDialogs& dialogs_;
   run::TSystemActions& actions_;
   app::TForm5* form5_ = nullptr;
+  TForm2* form2_ = nullptr;
 
   TQueueDispatcher dispatcher_;
   std::unique_ptr<TFFLogger> FFLogger;

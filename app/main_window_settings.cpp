@@ -83,6 +83,11 @@ void TForm1::Connect() {
   click(bsSkinButton11, &TForm1::btnResumeClick);
   trigger(N20, &TForm1::N20Click);
   click(bsSkinButton12, &TForm1::N20Click);
+  trigger(N23, &TForm1::N23Click);
+  trigger(N15, &TForm1::N15Click);
+  trigger(N19, &TForm1::N19Click);
+  trigger(N5, &TForm1::N5Click);
+  click(bsSkinButton1, &TForm1::N23Click);
   click(bsSkinButton5, &TForm1::bsSkinButton5Click);
   click(bsSkinButton6, &TForm1::bsSkinButton6Click);
 

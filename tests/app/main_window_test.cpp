@@ -149,3 +149,14 @@ TEST_F(WindowTest, RenamingInPlaceWritesTheNameWithTheFormatsExtension) {
   EXPECT_EQ(dialogs.messages.back().title, "提示");
   EXPECT_EQ(dialogs.messages.back().text, "请先选中您需要重命名的项目！");
 }
+
+TEST_F(WindowTest, HelpAndWebSiteOpenTheirPagesInTheBrowser) {
+  form1->N15->trigger();
+  form1->N19->trigger();
+  EXPECT_EQ(actions.requests, (std::vector<std::string>{"open-url http://www.quorvane.com/help.html",
+                                                        "open-url http://www.quorvane.com"}));
+  // option.ini may name another site.
+  ini->WriteString("Web", "Site", "https://example.org/");
+  form1->N15Click();
+  EXPECT_EQ(actions.requests.back(), "open-url https://example.org/help.html");
+}
