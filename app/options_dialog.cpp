@@ -52,7 +52,7 @@ TForm5::TForm5(settings::IniFile& ini, TUserDialogs& dialogs, std::function<void
   rbLower = Radio(bsSkinGroupBox1, "rbLower", "较低优先级进行", 94);
   rbNormal = Radio(bsSkinGroupBox1, "rbNormal", "正常优先级进行", 126);
   rbNormal->setChecked(true);
-  bsSkinGroupBox2 = Group(cpu, "bsSkinGroupBox2", "转换参数", {12, 196, 492, 190});
+  bsSkinGroupBox2 = Group(cpu, "bsSkinGroupBox2", "转换参数", {12, 196, 492, 150});
   auto* countLabel = new QLabel("程序最大运行线程数--（同时进行转换的文件个数）", bsSkinGroupBox2);
   countLabel->setGeometry(24, 30, 450, 24);
   cbThreadCount = new QComboBox(bsSkinGroupBox2);
@@ -62,12 +62,12 @@ TForm5::TForm5(settings::IniFile& ini, TUserDialogs& dialogs, std::function<void
   cbThreadCount->setMaxVisibleItems(19);
   cbMultiThread = new QCheckBox("启用多线程模式   （同时进行转换的视频个数）", bsSkinGroupBox2);
   cbMultiThread->setObjectName("cbMultiThread");
-  cbMultiThread->setGeometry(24, 96, 450, 24);
+  cbMultiThread->setGeometry(24, 130, 450, 24);
   cbMultiThread->setChecked(true);
   cbMultiThread->hide();
   cbPreview = new QCheckBox("转换时进行实时视频预览", bsSkinGroupBox2);
   cbPreview->setObjectName("cbPreview");
-  cbPreview->setGeometry(24, 130, 450, 24);
+  cbPreview->setGeometry(24, 100, 450, 24);
   bsSkinPageControl1->addTab(cpu, "CPU设置");
 
   auto* general = new QWidget;
