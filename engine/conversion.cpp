@@ -218,12 +218,14 @@ class Conversion {
       c.formats = limits::PixelFormats(v.codec);
       const AVPixelFormat target = c.formats.empty() ? in.format : c.formats.front();
       c.alignment = limits::SizeAlignment(v.codec, target);
+      limits::MaxPictureSize(v.codec, &c.maxWidth, &c.maxHeight);
       if (v.width > 0) {
         c.width = limits::AlignDown(v.width, c.alignment);
         c.height = limits::AlignDown(v.height, c.alignment);
+        limits::FitInside(&c.width, &c.height, c.maxWidth, c.maxHeight, c.alignment);
         if (c.width != v.width || c.height != v.height)
           Note(TLogLevel::llWarning, "picture size " + std::to_string(v.width) + "x" + std::to_string(v.height) +
-                                         " rounded to " + std::to_string(c.width) + "x" +
+                                         " changed to " + std::to_string(c.width) + "x" +
                                          std::to_string(c.height) + " for " + v.codec->name);
       }
     }
@@ -246,7 +248,8 @@ class Conversion {
       av_channel_layout_copy(&c.layout, &e->ch_layout);
       c.formats = {e->sample_fmt};
     } else {
-      c.sampleRate = a.sampleRate ? a.sampleRate : limits::NearestSampleRate(a.codec, in.sampleRate);
+      c.sampleRate =
+          a.sampleRate ? a.sampleRate : limits::NearestSampleRate(a.codec, std::max(in.sampleRate, a.minSampleRate));
       if (!a.sampleRate && c.sampleRate != in.sampleRate)
         Note(TLogLevel::llWarning, "sample rate " + std::to_string(in.sampleRate) + " Hz of the input is not possible for " +
                                        a.codec->name + ", using " + std::to_string(c.sampleRate) + " Hz");

@@ -35,6 +35,7 @@ struct TVideoChain {
   AVRational frameRate{0, 1};       // constant rate output; 0 = pictures as they come
   int width = 0, height = 0;        // 0 = the size reached, rounded down to alignment
   int alignment = 1;
+  int maxWidth = 0, maxHeight = 0;  // with width 0: the most the encoder takes (0 = any)
   std::vector<AVPixelFormat> formats;  // empty = any
 };
 struct TAudioChain {

@@ -131,6 +131,8 @@ class Planner {
     if (!Tag(o_.VideoTag, "video", &v.tag)) return false;
     v.language = o_.VideoLanguage;
     v.syncMethod = o_.VideoSyncMethod;
+    // RealMedia stores a picture in at most 64 KB.
+    if (std::string_view(p_.format->name) == "rm") v.maxPacketBytes = 65535;
     v.filters = o_.VideoFilters;
     return FiltersParse(v.filters);
   }
@@ -183,8 +185,10 @@ class Planner {
     if (!a.codec) return true;
     a.enabled = true;
 
+    // MP4 files hold MP3 only at the rates of MPEG-1 and MPEG-2 (16 kHz up).
+    if (std::string_view(p_.format->name) == "mp4" && a.codec->id == AV_CODEC_ID_MP3) a.minSampleRate = 16000;
     const int rate = static_cast<int>(Positive(o_.AudioSampleRate, disc_ ? disc_->sampleRate : 0));
-    if (rate > 0) a.sampleRate = limits::NearestSampleRate(a.codec, rate);
+    if (rate > 0) a.sampleRate = limits::NearestSampleRate(a.codec, std::max(rate, a.minSampleRate));
     int channels = static_cast<int>(Positive(o_.AudioChannels, disc_ && disc_->fixedChannels ? disc_->channels : 0));
     if (channels > 0) {
       AVChannelLayout layout = limits::ChannelLayoutFor(a.codec, channels);

@@ -144,6 +144,20 @@ std::string Text() {
   });
 }
 
+std::string ShortClip() {
+  return Once("short.mkv", [](const std::string& p) {
+    return Ffmpeg("-f lavfi -i testsrc=size=160x120:rate=25:duration=0.4 "
+                  "-f lavfi -i sine=sample_rate=44100:duration=0.4 "
+                  "-ac 2 -c:v mpeg4 -q:v 5 -c:a pcm_s16le " + Quote(p));
+  });
+}
+
+std::string ShortTone() {
+  return Once("short.wav", [](const std::string& p) {
+    return Ffmpeg("-f lavfi -i sine=frequency=500:sample_rate=44100:duration=0.4 -ac 2 " + Quote(p));
+  });
+}
+
 std::string Long(int seconds) {
   const std::string name = "long" + std::to_string(seconds) + ".mkv";
   return Once(name, [seconds](const std::string& p) {

@@ -22,6 +22,8 @@ std::string Truncated();     // an MP4 (index first) cut off in the middle
 std::string TruncatedWav();  // a WAV whose header promises twice its data
 std::string Empty();         // zero bytes, .mp4
 std::string Text();          // a text file, .txt
+std::string ShortClip();     // 0.4 s, 160x120 25 fps with a stereo tone, .mkv
+std::string ShortTone();     // 0.4 s stereo 44.1 kHz tone, .wav
 // A longer clip (seconds), 160x120 with sound, for runs that must last.
 std::string Long(int seconds);
 
