@@ -454,7 +454,9 @@ class Conversion {
   bool DrainGraph(Pipe& p) {
     if (!p.graph.Configured()) return true;
     if (!p.inputClosed) {
-      const int ret = p.graph.Push(nullptr);
+      const int64_t end =
+          p.nextPts == AV_NOPTS_VALUE ? 0 : p.nextPts - av::FromMicros(demux_.ZeroUs(), p.stream->time_base);
+      const int ret = p.graph.Close(end);
       if (ret < 0 && ret != AVERROR_EOF) return FailAv(std::string("Filtering the ") + p.kind + " failed", ret);
     }
     const bool ok = Pull(p);

@@ -155,6 +155,7 @@ bool TFilterGraph::Build(const char* sourceName, const std::string& sourceArgs, 
 }
 
 int TFilterGraph::Push(AVFrame* frame) { return av_buffersrc_add_frame_flags(source_, frame, 0); }
+int TFilterGraph::Close(int64_t endPts) { return av_buffersrc_close(source_, endPts, 0); }
 int TFilterGraph::Pull(AVFrame* frame) { return av_buffersink_get_frame(sink_, frame); }
 
 int TFilterGraph::Width() const { return av_buffersink_get_w(sink_); }

@@ -58,9 +58,12 @@ class TFilterGraph {
   void SetThreads(int threads) { threads_ = threads; }
   void Reset();
 
-  // Hands a frame (its references are taken over) or, with nullptr, the end.
-  // AVERROR_EOF: the graph wants no more (its trim end is reached).
+  // Hands a frame (its references are taken over). AVERROR_EOF: the graph
+  // wants no more (its trim end is reached).
   int Push(AVFrame* frame);
+  // The end of the input, at endPts (the end of the last frame, in the
+  // source's time base), so that rate filters give the last frame its time.
+  int Close(int64_t endPts);
   // 0 with a frame, AVERROR(EAGAIN) when more input is needed, AVERROR_EOF.
   int Pull(AVFrame* frame);
 

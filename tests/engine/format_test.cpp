@@ -116,7 +116,8 @@ void CheckOutput(int code, const std::string& input, bool soundOnlyInput) {
     EXPECT_NEAR(v->frameRate, e.frameRate, 0.01);
     EXPECT_GT(v->frames, 0);
     EXPECT_EQ(v->errors, 0);
-    EXPECT_NEAR(v->lastEnd / 1e6, 2.0, 0.25);
+    EXPECT_NEAR(v->lastEnd / 1e6, 2.0, 0.1);
+    EXPECT_NEAR(v->frames, 2.0 * e.frameRate, 1.0);
     if (e.displayAspect > 0) {
       ASSERT_GT(v->sarNum, 0);
       EXPECT_NEAR(double(v->width) * v->sarNum / (double(v->height) * v->sarDen), e.displayAspect, 0.02);
@@ -129,7 +130,7 @@ void CheckOutput(int code, const std::string& input, bool soundOnlyInput) {
   EXPECT_EQ(a->channels, e.channels);
   EXPECT_GT(a->frames, 0);
   EXPECT_EQ(a->errors, 0);
-  EXPECT_NEAR(a->lastEnd / 1e6, 2.0, 0.25);
+  EXPECT_NEAR(a->lastEnd / 1e6, 2.0, 0.1);
 
   // The last progress report tells the whole length.
   ASSERT_FALSE(c.progress.empty());

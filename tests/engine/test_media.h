@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,11 @@ struct Decoded {
     int errors = 0;          // packets the decoder refused
     int64_t lastEnd = 0;     // end of the last decoded frame, microseconds from the first
     int64_t bitRate = 0;
+    double peak = 0;         // audio: the loudest sample, 1.0 = full scale
+    uint32_t tag = 0;        // the stream's codec tag
+    std::string language;    // the stream's "language" tag
   };
+  std::map<std::string, std::string> metadata;  // the container's tags
   std::vector<Stream> streams;
   const Stream* Find(const std::string& kind) const;
 };
