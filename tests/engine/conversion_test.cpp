@@ -109,6 +109,30 @@ TEST(Conversion, StartOffsetsAndLengthCutTheInput) {
   EXPECT_NEAR(r.run.progress.back().TotalDuration / 1e6, 0.5, 0.01);
 }
 
+TEST(Conversion, CopiedTimestampsKeepTheInputsTimes) {
+  TOutputOptions o = harness::CatalogueRecord(5);  // Matroska keeps any start
+  o.TimeStart = 1000000;
+  o.CopyTimestamp = true;
+  const Result r = ConvertOk(testmedia::Clip(), "copyts.mkv", o);
+  EXPECT_NEAR(r.out.start / 1e6, 1.0, 0.05);
+  EXPECT_NEAR(Get(r, "video").lastEnd / 1e6, 1.0, 0.08);
+  o.CopyTimestamp = false;
+  EXPECT_NEAR(ConvertOk(testmedia::Clip(), "shifted.mkv", o).out.start / 1e6, 0.0, 0.05);
+}
+
+TEST(Conversion, VariableRateKeepsThePicturesAsTheyComeAndConstantRateFillsGaps) {
+  // 50 pictures at 25 a second with half a second missing in the middle.
+  const std::string input = testmedia::FreshDir("gap") + "/gap.mkv";
+  ASSERT_TRUE(testmedia::Ffmpeg("-f lavfi -i testsrc=size=160x120:rate=25:duration=2 "
+                                "-vf setpts='(N+gte(N\\,25)*12)/25/TB' -c:v mpeg4 '" + input + "'"));
+  TOutputOptions o = harness::CatalogueRecord(5);
+  o.FrameRate = "";  // as the source
+  o.VideoSyncMethod = 2;
+  EXPECT_EQ(Get(ConvertOk(input, "vfr.mkv", o), "video").frames, 50);
+  o.VideoSyncMethod = -1;  // constant rate: the gap is filled
+  EXPECT_EQ(Get(ConvertOk(input, "cfr.mkv", o), "video").frames, 62);
+}
+
 TEST(Conversion, MetadataAndLanguagesAreWritten) {
   TOutputOptions o = harness::CatalogueRecord(1001);
   o.Info.Title = "Quorvane";

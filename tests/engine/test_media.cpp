@@ -221,6 +221,7 @@ Decoded DecodeAll(const std::string& path) {
   for (const AVDictionaryEntry* e = nullptr; (e = av_dict_get(ic->metadata, "", e, AV_DICT_IGNORE_SUFFIX));)
     out.metadata[e->key] = e->value;
   out.duration = ic->duration == AV_NOPTS_VALUE ? 0 : ic->duration;
+  out.start = ic->start_time == AV_NOPTS_VALUE ? 0 : ic->start_time;
 
   std::vector<av::CodecContextPtr> decoders(ic->nb_streams);
   std::vector<int> slot(ic->nb_streams, -1);

@@ -37,6 +37,7 @@ struct Decoded {
   std::string error;
   std::string format;  // container name as libavformat reports it
   int64_t duration = 0;  // microseconds, from the container
+  int64_t start = 0;     // microseconds, the container's start time
   struct Stream {
     std::string kind;   // "video" / "audio"
     std::string codec;  // codec name
