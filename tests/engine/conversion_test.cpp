@@ -9,6 +9,7 @@
 #include <iterator>
 
 extern "C" {
+#include <libavformat/avformat.h>
 #include <libavutil/macros.h>
 }
 
@@ -131,6 +132,31 @@ TEST(Conversion, VariableRateKeepsThePicturesAsTheyComeAndConstantRateFillsGaps)
   EXPECT_EQ(Get(ConvertOk(input, "vfr.mkv", o), "video").frames, 50);
   o.VideoSyncMethod = -1;  // constant rate: the gap is filled
   EXPECT_EQ(Get(ConvertOk(input, "cfr.mkv", o), "video").frames, 62);
+}
+
+TEST(Conversion, SubtitlesAreCopiedWhereTheContainerHoldsThem) {
+  const std::string dir = testmedia::FreshDir("subs");
+  std::ofstream(dir + "/s.srt") << "1\n00:00:00,200 --> 00:00:01,500\nHello\n\n";
+  const std::string input = dir + "/with-subs.mkv";
+  ASSERT_TRUE(testmedia::Ffmpeg("-f lavfi -i testsrc=size=160x120:rate=25:duration=2 -i '" + dir +
+                                "/s.srt' -c:v mpeg4 -c:s srt '" + input + "'"));
+  auto subtitleStreams = [](const std::string& path) {
+    AVFormatContext* ic = nullptr;
+    if (avformat_open_input(&ic, path.c_str(), nullptr, nullptr) < 0) return -1;
+    avformat_find_stream_info(ic, nullptr);
+    int n = 0;
+    for (unsigned i = 0; i < ic->nb_streams; ++i) n += ic->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE;
+    avformat_close_input(&ic);
+    return n;
+  };
+  TOutputOptions o = harness::CatalogueRecord(5);  // Matroska
+  ASSERT_TRUE(harness::Convert(input, dir + "/out.mkv", o).end.Finished);
+  EXPECT_EQ(subtitleStreams(dir + "/out.mkv"), 1);
+  o.DisableSubtitle = true;
+  ASSERT_TRUE(harness::Convert(input, dir + "/none.mkv", o).end.Finished);
+  EXPECT_EQ(subtitleStreams(dir + "/none.mkv"), 0);
+  ASSERT_TRUE(harness::Convert(input, dir + "/out.avi", harness::CatalogueRecord(0)).end.Finished);
+  EXPECT_EQ(subtitleStreams(dir + "/out.avi"), 0);  // AVI holds no subtitles: left out
 }
 
 TEST(Conversion, MetadataAndLanguagesAreWritten) {
