@@ -62,7 +62,7 @@ struct Pipe {
   bool inputClosed = false;    // the graph wants no more frames
   bool readDone = false;       // the input is read past the part to convert
   int64_t nextPts = AV_NOPTS_VALUE;  // decoded frames without time stamps follow on
-  int64_t lastPts = INT64_MIN;       // video: last time stamp given to the encoder
+  int64_t lastPts = INT64_MIN;       // to the encoder: video the last picture's time, audio the samples' end
   int64_t inputEndUs = 0;      // end of the last decoded frame, output time
   int decodeErrors = 0;
   int64_t encoded = 0;         // frames given to the encoder
@@ -377,17 +377,21 @@ class Conversion {
       int ret = p.decoder.Send(pkt);
       const bool again = ret == AVERROR(EAGAIN);
       if (ret < 0 && !again && ret != AVERROR_EOF) CountDamage(p, ret);
+      int received = 0;
       for (;;) {
         ret = p.decoder.Receive(frame_.get());
         if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF) break;
         if (ret < 0) {
           CountDamage(p, ret);
           if (ret == AVERROR(ENOMEM)) return FailAv("Decoding failed", ret);
+          if (++received > 1000) break;  // a decoder stuck on errors
           continue;
         }
+        ++received;
         if (!Decoded(p, frame_.get())) return false;
       }
-      if (!again) return true;
+      // Full, yet giving nothing back: the packet cannot go in.
+      if (!again || received == 0) return true;
     }
   }
 
@@ -492,8 +496,9 @@ class Conversion {
       OfferPreview(f);
     } else {
       const AVRational samples{1, e->sample_rate};
-      f->pts = av_rescale_q(f->pts, from, samples);
-      endUs = av::ToMicros(f->pts + f->nb_samples, samples);
+      f->pts = f->pts == AV_NOPTS_VALUE ? std::max<int64_t>(p.lastPts, 0) : av_rescale_q(f->pts, from, samples);
+      p.lastPts = f->pts + f->nb_samples;
+      endUs = av::ToMicros(p.lastPts, samples);
     }
     meter_->OutputTime(endUs - TrimStart());
     ++p.encoded;
