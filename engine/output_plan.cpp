@@ -76,7 +76,10 @@ class Planner {
     }
     *out = FindEncoder(name);
     if (!*out) {
-      const bool known = avcodec_find_decoder_by_name(name.c_str()) || avcodec_descriptor_get_by_name(name.c_str());
+      // A codec FFmpeg knows, or an external library's wrapper ("lib..."),
+      // that this build was made without.
+      const bool known = avcodec_find_decoder_by_name(name.c_str()) || avcodec_descriptor_get_by_name(name.c_str()) ||
+                         name.rfind("lib", 0) == 0;
       return Fail(known ? "Encoder \"" + name + "\" is not available in this FFmpeg build"
                         : "Unknown encoder \"" + name + "\"");
     }

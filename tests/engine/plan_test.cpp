@@ -69,6 +69,8 @@ TEST_F(SetOutputFile, RefusesEachBadFieldWithItsText) {
       {"video encoder", [](TOutputOptions& o) { o.VideoCodec = "nope"; }, "a.mp4", "Unknown encoder \"nope\""},
       {"encoder missing from this build", [](TOutputOptions& o) { o.VideoCodec = "vp9"; }, "a.mkv",
        "Encoder \"vp9\" is not available in this FFmpeg build"},
+      {"library missing from this build", [](TOutputOptions& o) { o.AudioCodec = "libfdk_aac"; }, "a.mp4",
+       "Encoder \"libfdk_aac\" is not available in this FFmpeg build"},
       {"audio encoder as video", [](TOutputOptions& o) { o.VideoCodec = "libmp3lame"; }, "a.mp4",
        "\"libmp3lame\" is not a video encoder"},
       {"codec the container cannot hold", [](TOutputOptions& o) { o.AudioCodec = "wmav2"; }, "a.mp4",
