@@ -330,12 +330,22 @@ class Conversion {
       }
       if (control_.Stopped()) return false;
       if (ret < 0) return FailAv("Error reading the input file", ret);
+      NoteFileTime(pkt.get());
       const bool ok = Route(pkt.get());
       av_packet_unref(pkt.get());
       if (!ok) return false;
       if (AllReadDone()) return true;
       ReportIfDue();
     }
+  }
+
+  // How far the file's data goes, over all its streams, in output time.
+  void NoteFileTime(const AVPacket* pkt) {
+    const int64_t ts = pkt->pts != AV_NOPTS_VALUE ? pkt->pts : pkt->dts;
+    if (ts == AV_NOPTS_VALUE) return;
+    const AVRational tb = demux_.Stream(pkt->stream_index)->time_base;
+    fileReachedUs_ = std::max(fileReachedUs_, av::ToMicros(ts + std::max<int64_t>(pkt->duration, 0), tb) -
+                                                  demux_.ZeroUs() - TrimStart());
   }
 
   bool AllReadDone() const {
@@ -554,16 +564,17 @@ class Conversion {
   }
 
   bool Finish() {
-    int64_t encoded = 0, reached = 0;
+    int64_t encoded = 0, reached = fileReachedUs_;
     for (const auto& p : pipes_) {
       encoded += p->encoded;
       if (!p->copy) reached = std::max(reached, p->inputEndUs - TrimStart());
     }
     if (encoded == 0) return Fail("Nothing was converted: no picture or sound could be decoded from the input");
-    // An input that stops well before the length its container announces is
-    // truncated or damaged; its output would pass for a whole conversion.
+    // A file whose data (of any stream) stops well before the length its
+    // container announces is truncated or damaged: its output would pass for
+    // a whole conversion. A stream shorter than the others is no such thing.
     if (readToEnd_ && plan_.length <= 0 && !demux_.DurationEstimated()) {
-      const int64_t expected = ExpectedUs();
+      const int64_t expected = demux_.RemainingUs();
       if (expected > 0 && expected - reached > std::max<int64_t>(500000, expected * 3 / 100))
         return Fail("The input ended early, at " + TimeText(reached) + " of " + TimeText(expected) +
                     ": the file is truncated or damaged");
@@ -591,6 +602,7 @@ class Conversion {
   av::FramePtr frame_ = av::MakeFrame();
   av::FramePtr filtered_ = av::MakeFrame();
   bool readToEnd_ = false;
+  int64_t fileReachedUs_ = 0;
   std::string error_;
 };
 

@@ -41,6 +41,16 @@ TEST(Safety, AnInputThatEndsBeforeItsAnnouncedLengthFails) {
   ExpectFailure(testmedia::Truncated(), dir, "early.mp3", harness::CatalogueRecord(100), "The input ended early");
 }
 
+TEST(Safety, ASoundTrackShorterThanThePictureIsNoTruncation) {
+  const std::string dir = testmedia::FreshDir("shortsound");
+  const std::string input = dir + "/short-sound.mkv";
+  ASSERT_TRUE(testmedia::Ffmpeg("-f lavfi -i testsrc=size=160x120:rate=25:duration=3 "
+                                "-f lavfi -i sine=sample_rate=44100:duration=1 -c:v mpeg4 -c:a pcm_s16le '" + input + "'"));
+  const harness::Converted c = harness::Convert(input, dir + "/sound.mp3", harness::CatalogueRecord(100));
+  ASSERT_TRUE(c.end.Finished) << c.end.ExceptionMsg;
+  EXPECT_NEAR(testmedia::DecodeAll(dir + "/sound.mp3").Find("audio")->lastEnd / 1e6, 1.0, 0.1);
+}
+
 TEST(Safety, AWavShorterThanItsHeaderConvertsTheSoundThereIs) {
   // FFmpeg takes the length of a WAV from the file when the header promises
   // more: the part that is there is a whole file of its own.
