@@ -526,6 +526,12 @@ class Conversion {
   }
 
   int WritePacket(Pipe& p, AVPacket* pkt, AVRational tb) {
+    if (p.type == AVMEDIA_TYPE_VIDEO && plan_.video.maxPacketBytes > 0 && pkt->size > plan_.video.maxPacketBytes) {
+      Fail("A picture came out at " + std::to_string(pkt->size) + " bytes, more than the " + plan_.format->name +
+           " format can hold (" + std::to_string(plan_.video.maxPacketBytes) +
+           "): choose a smaller picture size or a lower bit rate");
+      return AVERROR(EINVAL);
+    }
     if (p.type == AVMEDIA_TYPE_VIDEO) {
       size_t size = 0;
       if (const uint8_t* q = av_packet_get_side_data(pkt, AV_PKT_DATA_QUALITY_STATS, &size); q && size >= 4)

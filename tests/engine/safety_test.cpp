@@ -135,6 +135,17 @@ TEST(Safety, ADamagedInputConvertsWhatItCanOrFailsClearly) {
   EXPECT_EQ(harness::FilesIn(dir).size(), c.end.Finished ? 2u : 1u);
 }
 
+TEST(Safety, APictureTooLargeForRealMediaFailsClearly) {
+  // Noise keeps even the coarsest RealVideo picture above the 64 KB that
+  // RealMedia stores of one picture.
+  const std::string dir = testmedia::FreshDir("rm");
+  const std::string input = dir + "/noise.mkv";
+  ASSERT_TRUE(testmedia::Ffmpeg("-f lavfi -i \"nullsrc=s=640x400:r=25:d=0.12,geq=lum='random(1)*255':cb=128:cr=128\" "
+                                "-c:v mpeg4 -q:v 2 '" + input + "'"));
+  const auto record = harness::CatalogueRecord(14, {{catalogue::ChoiceKind::Resolution, "2560*1600"}});
+  ExpectFailure(input, dir, "noise.rm", record, "more than the rm format can hold (65535)");
+}
+
 TEST(Safety, ABadInputAmongGoodOnesFailsAloneInTheBatch) {
   const std::string dir = testmedia::FreshDir("mixed");
   harness::Engine e;
