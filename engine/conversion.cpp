@@ -62,7 +62,7 @@ struct Pipe {
   bool inputClosed = false;    // the graph wants no more frames
   bool readDone = false;       // the input is read past the part to convert
   int64_t nextPts = AV_NOPTS_VALUE;  // decoded frames without time stamps follow on
-  int64_t lastPts = INT64_MIN;       // video: last time stamp given to the encoder
+  int64_t lastPts = INT64_MIN;       // to the encoder: video the last picture's time, audio the samples' end
   int64_t inputEndUs = 0;      // end of the last decoded frame, output time
   int decodeErrors = 0;
   int64_t encoded = 0;         // frames given to the encoder
@@ -218,12 +218,14 @@ class Conversion {
       c.formats = limits::PixelFormats(v.codec);
       const AVPixelFormat target = c.formats.empty() ? in.format : c.formats.front();
       c.alignment = limits::SizeAlignment(v.codec, target);
+      limits::MaxPictureSize(v.codec, &c.maxWidth, &c.maxHeight);
       if (v.width > 0) {
         c.width = limits::AlignDown(v.width, c.alignment);
         c.height = limits::AlignDown(v.height, c.alignment);
+        limits::FitInside(&c.width, &c.height, c.maxWidth, c.maxHeight, c.alignment);
         if (c.width != v.width || c.height != v.height)
           Note(TLogLevel::llWarning, "picture size " + std::to_string(v.width) + "x" + std::to_string(v.height) +
-                                         " rounded to " + std::to_string(c.width) + "x" +
+                                         " changed to " + std::to_string(c.width) + "x" +
                                          std::to_string(c.height) + " for " + v.codec->name);
       }
     }
@@ -246,7 +248,8 @@ class Conversion {
       av_channel_layout_copy(&c.layout, &e->ch_layout);
       c.formats = {e->sample_fmt};
     } else {
-      c.sampleRate = a.sampleRate ? a.sampleRate : limits::NearestSampleRate(a.codec, in.sampleRate);
+      c.sampleRate =
+          a.sampleRate ? a.sampleRate : limits::NearestSampleRate(a.codec, std::max(in.sampleRate, a.minSampleRate));
       if (!a.sampleRate && c.sampleRate != in.sampleRate)
         Note(TLogLevel::llWarning, "sample rate " + std::to_string(in.sampleRate) + " Hz of the input is not possible for " +
                                        a.codec->name + ", using " + std::to_string(c.sampleRate) + " Hz");
@@ -327,12 +330,22 @@ class Conversion {
       }
       if (control_.Stopped()) return false;
       if (ret < 0) return FailAv("Error reading the input file", ret);
+      NoteFileTime(pkt.get());
       const bool ok = Route(pkt.get());
       av_packet_unref(pkt.get());
       if (!ok) return false;
       if (AllReadDone()) return true;
       ReportIfDue();
     }
+  }
+
+  // How far the file's data goes, over all its streams, in output time.
+  void NoteFileTime(const AVPacket* pkt) {
+    const int64_t ts = pkt->pts != AV_NOPTS_VALUE ? pkt->pts : pkt->dts;
+    if (ts == AV_NOPTS_VALUE) return;
+    const AVRational tb = demux_.Stream(pkt->stream_index)->time_base;
+    fileReachedUs_ = std::max(fileReachedUs_, av::ToMicros(ts + std::max<int64_t>(pkt->duration, 0), tb) -
+                                                  demux_.ZeroUs() - TrimStart());
   }
 
   bool AllReadDone() const {
@@ -374,17 +387,21 @@ class Conversion {
       int ret = p.decoder.Send(pkt);
       const bool again = ret == AVERROR(EAGAIN);
       if (ret < 0 && !again && ret != AVERROR_EOF) CountDamage(p, ret);
+      int received = 0;
       for (;;) {
         ret = p.decoder.Receive(frame_.get());
         if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF) break;
         if (ret < 0) {
           CountDamage(p, ret);
           if (ret == AVERROR(ENOMEM)) return FailAv("Decoding failed", ret);
+          if (++received > 1000) break;  // a decoder stuck on errors
           continue;
         }
+        ++received;
         if (!Decoded(p, frame_.get())) return false;
       }
-      if (!again) return true;
+      // Full, yet giving nothing back: the packet cannot go in.
+      if (!again || received == 0) return true;
     }
   }
 
@@ -451,7 +468,9 @@ class Conversion {
   bool DrainGraph(Pipe& p) {
     if (!p.graph.Configured()) return true;
     if (!p.inputClosed) {
-      const int ret = p.graph.Push(nullptr);
+      const int64_t end =
+          p.nextPts == AV_NOPTS_VALUE ? 0 : p.nextPts - av::FromMicros(demux_.ZeroUs(), p.stream->time_base);
+      const int ret = p.graph.Close(end);
       if (ret < 0 && ret != AVERROR_EOF) return FailAv(std::string("Filtering the ") + p.kind + " failed", ret);
     }
     const bool ok = Pull(p);
@@ -487,8 +506,9 @@ class Conversion {
       OfferPreview(f);
     } else {
       const AVRational samples{1, e->sample_rate};
-      f->pts = av_rescale_q(f->pts, from, samples);
-      endUs = av::ToMicros(f->pts + f->nb_samples, samples);
+      f->pts = f->pts == AV_NOPTS_VALUE ? std::max<int64_t>(p.lastPts, 0) : av_rescale_q(f->pts, from, samples);
+      p.lastPts = f->pts + f->nb_samples;
+      endUs = av::ToMicros(p.lastPts, samples);
     }
     meter_->OutputTime(endUs - TrimStart());
     ++p.encoded;
@@ -506,6 +526,12 @@ class Conversion {
   }
 
   int WritePacket(Pipe& p, AVPacket* pkt, AVRational tb) {
+    if (p.type == AVMEDIA_TYPE_VIDEO && plan_.video.maxPacketBytes > 0 && pkt->size > plan_.video.maxPacketBytes) {
+      Fail("A picture came out at " + std::to_string(pkt->size) + " bytes, more than the " + plan_.format->name +
+           " format can hold (" + std::to_string(plan_.video.maxPacketBytes) +
+           "): choose a smaller picture size or a lower bit rate");
+      return AVERROR(EINVAL);
+    }
     if (p.type == AVMEDIA_TYPE_VIDEO) {
       size_t size = 0;
       if (const uint8_t* q = av_packet_get_side_data(pkt, AV_PKT_DATA_QUALITY_STATS, &size); q && size >= 4)
@@ -544,16 +570,17 @@ class Conversion {
   }
 
   bool Finish() {
-    int64_t encoded = 0, reached = 0;
+    int64_t encoded = 0, reached = fileReachedUs_;
     for (const auto& p : pipes_) {
       encoded += p->encoded;
       if (!p->copy) reached = std::max(reached, p->inputEndUs - TrimStart());
     }
     if (encoded == 0) return Fail("Nothing was converted: no picture or sound could be decoded from the input");
-    // An input that stops well before the length its container announces is
-    // truncated or damaged; its output would pass for a whole conversion.
+    // A file whose data (of any stream) stops well before the length its
+    // container announces is truncated or damaged: its output would pass for
+    // a whole conversion. A stream shorter than the others is no such thing.
     if (readToEnd_ && plan_.length <= 0 && !demux_.DurationEstimated()) {
-      const int64_t expected = ExpectedUs();
+      const int64_t expected = demux_.RemainingUs();
       if (expected > 0 && expected - reached > std::max<int64_t>(500000, expected * 3 / 100))
         return Fail("The input ended early, at " + TimeText(reached) + " of " + TimeText(expected) +
                     ": the file is truncated or damaged");
@@ -581,6 +608,7 @@ class Conversion {
   av::FramePtr frame_ = av::MakeFrame();
   av::FramePtr filtered_ = av::MakeFrame();
   bool readToEnd_ = false;
+  int64_t fileReachedUs_ = 0;
   std::string error_;
 };
 

@@ -22,10 +22,8 @@ bool TDemuxer::Open(const TTask& task, TRunControl& control, std::string* error)
     *error = "The input no longer has the streams it had when it was added";
     return false;
   }
-  for (unsigned i = 0; i < ic_->nb_streams; ++i) {
-    const bool used = int(i) == video_ || int(i) == audio_ || int(i) == subtitle_;
-    ic_->streams[i]->discard = used ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
-  }
+  // The streams not converted are still read (and ignored): how far the file
+  // goes is told by all of them.
 
   const int64_t fileStart = ic_->start_time == AV_NOPTS_VALUE ? 0 : ic_->start_time;
   const int64_t inputSkip =

@@ -154,6 +154,27 @@ int AlignDown(int value, int alignment) {
   return std::max(value / alignment * alignment, alignment);
 }
 
+void MaxPictureSize(const AVCodec* codec, int* width, int* height) {
+  *width = *height = 0;
+  switch (codec->id) {
+    case AV_CODEC_ID_H263P:
+    case AV_CODEC_ID_RV10:
+    case AV_CODEC_ID_RV20:
+      *width = 2048;
+      *height = 1152;
+      break;
+    default:
+      break;
+  }
+}
+
+void FitInside(int* width, int* height, int maxW, int maxH, int alignment) {
+  if (maxW <= 0 || maxH <= 0 || (*width <= maxW && *height <= maxH)) return;
+  const double scale = std::min(double(maxW) / *width, double(maxH) / *height);
+  *width = AlignDown(static_cast<int>(*width * scale), alignment);
+  *height = AlignDown(static_cast<int>(*height * scale), alignment);
+}
+
 std::vector<int64_t> BitRateCandidates(int64_t wanted) {
   static constexpr int kKbps[] = {8,   16,  24,  32,  40,  48,  56,  64,  80,  96,  112, 128,
                                   144, 160, 192, 224, 256, 320, 384, 448, 512, 576, 640};

@@ -42,6 +42,13 @@ int SizeAlignment(const AVCodec* codec, AVPixelFormat format);
 // Rounds down to the alignment, never below it.
 int AlignDown(int value, int alignment);
 
+// The largest picture the encoder takes (0 = no limit of its own): the
+// H.263 family, RealVideo among it, stops at 2048x1152.
+void MaxPictureSize(const AVCodec* codec, int* width, int* height);
+// width x height scaled down, the aspect kept, to fit maxW x maxH, sides
+// rounded down to the alignment. Unchanged when it fits (or there is no limit).
+void FitInside(int* width, int* height, int maxW, int maxH, int alignment);
+
 // Audio bit rates to try, nearest to wanted first, when the encoder refuses
 // wanted for its sample rate and channels (MP2's fixed table, Vorbis's range).
 std::vector<int64_t> BitRateCandidates(int64_t wanted);

@@ -103,7 +103,14 @@ void TFFmpegVCL::Impl::Start(int count) {
   // own thread counts; with several each gets its share.
   const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   const int atOnce = std::min(count, n);
+#if defined(__SANITIZE_THREAD__)
+  // FFmpeg's own threads synchronise through atomics ThreadSanitizer cannot
+  // see; under it the codecs run on the worker threads alone.
+  const int threads = 1;
+  (void)cores;
+#else
   const int threads = atOnce == 1 ? 0 : std::max(1, cores / atOnce);
+#endif
   auto previewBusy = std::make_shared<std::vector<std::atomic<bool>>>(n);
 
   TBatch::Hooks hooks;

@@ -3,7 +3,14 @@
 //
 // Threads: every method is called on the host's main thread (the thread of
 // the dispatcher). OnProgress, OnTerminate and OnPreviewFrame run on that
-// thread too, through the dispatcher.
+// thread too, through the dispatcher: progress by Send (the worker waits,
+// unless TriggerEventInMainThread is off), task ends and pictures by Post
+// (never blocking a worker). Every task's end is reported once, then the end
+// of the batch (TaskIndex -1) once, after all of them.
+//
+// Outputs are written to a temporary file beside the output path and moved
+// into place only when complete: a failed or stopped task leaves nothing
+// under the output's name and never harms a file already there.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +45,8 @@ struct TProgressInfo {
 };
 
 // TaskIndex -1: the whole batch has ended (Finished true, no exception).
+// A stopped task, or one a stop kept from starting: Finished and Exception
+// both false. A failed one: Exception true with FFmpeg's or the engine's text.
 struct TTerminateInfo {
   int32_t TaskIndex = -1;
   bool Finished = false;
@@ -63,8 +72,11 @@ class TFFmpegVCL {
   TFFmpegVCL(const TFFmpegVCL&) = delete;
   TFFmpegVCL& operator=(const TFFmpegVCL&) = delete;
 
-  // The FFmpeg libraries are linked in; loading checks that they answer and
-  // hold the encoders the catalogue needs. False with LastErrMsg on failure.
+  // The FFmpeg libraries are linked in (the folder is not used); loading
+  // checks that they answer with the versions the engine was built for, and
+  // logs a warning for each encoder or container of the catalogue that this
+  // build lacks (only the formats that need it fail, at SetOutputFile).
+  // False with LastErrMsg on failure.
   bool AVLibLoaded() const;
   bool LoadAVLib(const std::string& folder);
   const std::string& LastErrMsg() const;
@@ -76,8 +88,12 @@ class TFFmpegVCL {
   // or -1 with LastErrMsg set. Fills options.FileName when it is empty.
   // Throws EEngineError while working.
   int AddTask(const std::string& fileName, TInputOptions& options);
-  // Checks and stores the task's output. False with LastErrMsg set when the
-  // output is refused; the task then has no output and fails when it runs.
+  // Checks the output record against the task's input (container, encoders,
+  // frame size, rate and aspect texts, presets, options, the output path not
+  // being the input) and stores a copy of it. False with LastErrMsg set when
+  // the output is refused ("Incorrect frame size", the preset-not-found and
+  // invalid-option texts, ...); the task then has no output and fails with
+  // "At least one output file must be specified" when it runs.
   // Fills options.FileName when it is empty. Throws EEngineError while working.
   bool SetOutputFile(int taskIndex, const std::string& fileName, TOutputOptions& options);
   // Removes the task; later tasks move down one index. An index that names no
@@ -89,26 +105,33 @@ class TFFmpegVCL {
   // FileInfoText of the task's first input; empty for an unknown index.
   std::string FileInfoText(int taskIndex) const;
 
-  // Runs the tasks in index order, at most count (clamped to 1..19) at once.
-  // Returns at once; with no task the end-of-batch report follows at once.
+  // Runs the tasks in index order, at most count (clamped to 1..19) at once,
+  // each on a worker thread of its own. Returns at once; with no task the
+  // end-of-batch report follows at once. Throws EEngineError while working.
   void Start(int count);
   void Pause();
   void Resume();
   // Breaks the running tasks off (resuming suspended ones first) and ends the
   // waiting ones without running them; each is reported, then the end of the
-  // batch. With wait, returns once every task has ended, serving the
-  // dispatcher's Send calls meanwhile.
+  // batch. With wait, returns once every task has ended and the end of the
+  // batch has been handed to the dispatcher (so ClearTasks may follow at
+  // once), serving the dispatcher's Send calls meanwhile. Called from inside
+  // OnProgress (whose worker waits for the handler) it does not wait.
   void Stop(bool wait);
-  // True from Start until the end-of-batch report has been handed to the
-  // dispatcher.
+  // True from Start until the end-of-batch report is handed to the
+  // dispatcher: its handler already sees false and may clear the tasks.
   bool Working() const;
   bool Paused() const;
 
+  // Worker threads started afterwards run at it: idle = SCHED_IDLE, lowest =
+  // nice 19, lower = nice 10, normal = as the process. Codec threads follow
+  // their worker; the codecs of the tasks running at once share the cores.
   TThreadPriority ThreadPriority() const;
-  void SetThreadPriority(TThreadPriority priority);  // for workers started afterwards
+  void SetThreadPriority(TThreadPriority priority);
 
   // Real-time preview: when on, running tasks offer their latest converted
-  // picture through OnPreviewFrame (at most a few per second per task).
+  // picture (at the output's size) through OnPreviewFrame, at most four a
+  // second per task and one on its way at a time. Off: no cost.
   bool Preview() const;
   void SetPreview(bool on);
 

@@ -70,13 +70,23 @@ bool TFilterGraph::ConfigureVideo(const TVideoInput& in, const TVideoChain& c, s
                       std::to_string(c.cropTop + c.cropBottom) + ":x=" + std::to_string(c.cropLeft) +
                       ":y=" + std::to_string(c.cropTop));
   Append(chain, c.userFilters);
-  if (c.frameRate.num > 0) Append(chain, "fps=fps=" + Ratio(c.frameRate));
+  // A short input at a low rate still gives its picture.
+  if (c.frameRate.num > 0) Append(chain, "fps=fps=" + Ratio(c.frameRate) + ":eof_action=pass");
   const std::string a = std::to_string(std::max(c.alignment, 1));
-  if (c.width > 0 && c.height > 0)
+  if (c.width > 0 && c.height > 0) {
     Append(chain, "scale=w=" + std::to_string(c.width) + ":h=" + std::to_string(c.height) + ":flags=bicubic");
-  else
-    Append(chain, "scale=w='max(" + a + ",trunc(iw/" + a + ")*" + a + ")':h='max(" + a + ",trunc(ih/" + a +
-                      ")*" + a + ")':flags=bicubic");
+  } else {
+    // As the source, rounded to the alignment; scaled down, the aspect kept,
+    // when larger than the encoder takes.
+    std::string w = "iw", h = "ih";
+    if (c.maxWidth > 0 && c.maxHeight > 0) {
+      const std::string f = "min(1,min(" + std::to_string(c.maxWidth) + "/iw," + std::to_string(c.maxHeight) + "/ih))";
+      w = "iw*" + f;
+      h = "ih*" + f;
+    }
+    Append(chain, "scale=w='max(" + a + ",trunc(" + w + "/" + a + ")*" + a + ")':h='max(" + a + ",trunc(" + h + "/" +
+                      a + ")*" + a + ")':flags=bicubic");
+  }
   if (!c.formats.empty()) {
     std::string list;
     for (AVPixelFormat f : c.formats) list += (list.empty() ? "" : "|") + std::string(av_get_pix_fmt_name(f));
@@ -145,6 +155,7 @@ bool TFilterGraph::Build(const char* sourceName, const std::string& sourceArgs, 
 }
 
 int TFilterGraph::Push(AVFrame* frame) { return av_buffersrc_add_frame_flags(source_, frame, 0); }
+int TFilterGraph::Close(int64_t endPts) { return av_buffersrc_close(source_, endPts, 0); }
 int TFilterGraph::Pull(AVFrame* frame) { return av_buffersink_get_frame(sink_, frame); }
 
 int TFilterGraph::Width() const { return av_buffersink_get_w(sink_); }

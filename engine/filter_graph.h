@@ -35,6 +35,7 @@ struct TVideoChain {
   AVRational frameRate{0, 1};       // constant rate output; 0 = pictures as they come
   int width = 0, height = 0;        // 0 = the size reached, rounded down to alignment
   int alignment = 1;
+  int maxWidth = 0, maxHeight = 0;  // with width 0: the most the encoder takes (0 = any)
   std::vector<AVPixelFormat> formats;  // empty = any
 };
 struct TAudioChain {
@@ -57,9 +58,12 @@ class TFilterGraph {
   void SetThreads(int threads) { threads_ = threads; }
   void Reset();
 
-  // Hands a frame (its references are taken over) or, with nullptr, the end.
-  // AVERROR_EOF: the graph wants no more (its trim end is reached).
+  // Hands a frame (its references are taken over). AVERROR_EOF: the graph
+  // wants no more (its trim end is reached).
   int Push(AVFrame* frame);
+  // The end of the input, at endPts (the end of the last frame, in the
+  // source's time base), so that rate filters give the last frame its time.
+  int Close(int64_t endPts);
   // 0 with a frame, AVERROR(EAGAIN) when more input is needed, AVERROR_EOF.
   int Pull(AVFrame* frame);
 

@@ -76,7 +76,10 @@ class Planner {
     }
     *out = FindEncoder(name);
     if (!*out) {
-      const bool known = avcodec_find_decoder_by_name(name.c_str()) || avcodec_descriptor_get_by_name(name.c_str());
+      // A codec FFmpeg knows, or an external library's wrapper ("lib..."),
+      // that this build was made without.
+      const bool known = avcodec_find_decoder_by_name(name.c_str()) || avcodec_descriptor_get_by_name(name.c_str()) ||
+                         name.rfind("lib", 0) == 0;
       return Fail(known ? "Encoder \"" + name + "\" is not available in this FFmpeg build"
                         : "Unknown encoder \"" + name + "\"");
     }
@@ -131,6 +134,8 @@ class Planner {
     if (!Tag(o_.VideoTag, "video", &v.tag)) return false;
     v.language = o_.VideoLanguage;
     v.syncMethod = o_.VideoSyncMethod;
+    // RealMedia stores a picture in at most 64 KB.
+    if (std::string_view(p_.format->name) == "rm") v.maxPacketBytes = 65535;
     v.filters = o_.VideoFilters;
     return FiltersParse(v.filters);
   }
@@ -183,8 +188,10 @@ class Planner {
     if (!a.codec) return true;
     a.enabled = true;
 
+    // MP4 files hold MP3 only at the rates of MPEG-1 and MPEG-2 (16 kHz up).
+    if (std::string_view(p_.format->name) == "mp4" && a.codec->id == AV_CODEC_ID_MP3) a.minSampleRate = 16000;
     const int rate = static_cast<int>(Positive(o_.AudioSampleRate, disc_ ? disc_->sampleRate : 0));
-    if (rate > 0) a.sampleRate = limits::NearestSampleRate(a.codec, rate);
+    if (rate > 0) a.sampleRate = limits::NearestSampleRate(a.codec, std::max(rate, a.minSampleRate));
     int channels = static_cast<int>(Positive(o_.AudioChannels, disc_ && disc_->fixedChannels ? disc_->channels : 0));
     if (channels > 0) {
       AVChannelLayout layout = limits::ChannelLayoutFor(a.codec, channels);

@@ -29,12 +29,14 @@ struct TVideoPlan {
   uint32_t tag = 0;
   std::string language;
   int syncMethod = -1;           // -1 auto (constant rate), 0 passthrough, 1 constant, 2 variable
+  int maxPacketBytes = 0;        // the container's limit on one picture, 0 = none
 };
 
 struct TAudioPlan {
   bool enabled = false;
   const AVCodec* codec = nullptr;
   int sampleRate = 0;            // 0 = as the source (nearest the encoder takes)
+  int minSampleRate = 0;         // the container's floor for this codec
   int channels = 0;              // 0 = as the source
   int minChannels = 0;           // disc targets raise mono
   int64_t bitRate = 0, tolerance = 0;

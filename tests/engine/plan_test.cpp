@@ -67,6 +67,10 @@ TEST_F(SetOutputFile, RefusesEachBadFieldWithItsText) {
       {"forced container", [](TOutputOptions& o) { o.FileFormat = "nope"; }, "a.mp4",
        "Requested output format \"nope\" is not a suitable output format"},
       {"video encoder", [](TOutputOptions& o) { o.VideoCodec = "nope"; }, "a.mp4", "Unknown encoder \"nope\""},
+      {"encoder missing from this build", [](TOutputOptions& o) { o.VideoCodec = "vp9"; }, "a.mkv",
+       "Encoder \"vp9\" is not available in this FFmpeg build"},
+      {"library missing from this build", [](TOutputOptions& o) { o.AudioCodec = "libfdk_aac"; }, "a.mp4",
+       "Encoder \"libfdk_aac\" is not available in this FFmpeg build"},
       {"audio encoder as video", [](TOutputOptions& o) { o.VideoCodec = "libmp3lame"; }, "a.mp4",
        "\"libmp3lame\" is not a video encoder"},
       {"codec the container cannot hold", [](TOutputOptions& o) { o.AudioCodec = "wmav2"; }, "a.mp4",
@@ -137,6 +141,15 @@ TEST_F(SetOutputFile, KnowsNoTaskOutsideItsList) {
   EXPECT_FALSE(engine.SetOutputFile(0, Out("a.mp3"), o));
   EXPECT_EQ(engine.LastErrMsg(), "Invalid task index 0");
   EXPECT_FALSE(engine.RemoveTask(3));
+}
+
+TEST(LoadAVLib, ChecksTheLinkedLibrariesOnce) {
+  TQueueDispatcher dispatcher;
+  TFFmpegVCL engine(dispatcher);
+  EXPECT_FALSE(engine.AVLibLoaded());
+  EXPECT_TRUE(engine.LoadAVLib("/nowhere/LibAV")) << engine.LastErrMsg();
+  EXPECT_TRUE(engine.AVLibLoaded());
+  EXPECT_EQ(engine.LastErrMsg(), "");
 }
 
 TEST(AddTask, RefusesWhatIsNoMediaWithFfmpegsText) {

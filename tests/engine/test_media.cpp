@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -144,6 +145,20 @@ std::string Text() {
   });
 }
 
+std::string ShortClip() {
+  return Once("short.mkv", [](const std::string& p) {
+    return Ffmpeg("-f lavfi -i testsrc=size=160x120:rate=25:duration=0.4 "
+                  "-f lavfi -i sine=sample_rate=44100:duration=0.4 "
+                  "-ac 2 -c:v mpeg4 -q:v 5 -c:a pcm_s16le " + Quote(p));
+  });
+}
+
+std::string ShortTone() {
+  return Once("short.wav", [](const std::string& p) {
+    return Ffmpeg("-f lavfi -i sine=frequency=500:sample_rate=44100:duration=0.4 -ac 2 " + Quote(p));
+  });
+}
+
 std::string Long(int seconds) {
   const std::string name = "long" + std::to_string(seconds) + ".mkv";
   return Once(name, [seconds](const std::string& p) {
@@ -160,6 +175,34 @@ const Decoded::Stream* Decoded::Find(const std::string& kind) const {
   return nullptr;
 }
 
+namespace {
+
+// The loudest sample of an audio frame, full scale 1.0.
+double Peak(const AVFrame* f) {
+  const auto fmt = static_cast<AVSampleFormat>(f->format);
+  const bool planar = av_sample_fmt_is_planar(fmt);
+  const int channels = f->ch_layout.nb_channels;
+  const int planes = planar ? channels : 1;
+  const int perPlane = planar ? f->nb_samples : f->nb_samples * channels;
+  double peak = 0;
+  for (int p = 0; p < planes; ++p) {
+    for (int i = 0; i < perPlane; ++i) {
+      double v = 0;
+      switch (av_get_packed_sample_fmt(fmt)) {
+        case AV_SAMPLE_FMT_S16: v = reinterpret_cast<const int16_t*>(f->extended_data[p])[i] / 32768.0; break;
+        case AV_SAMPLE_FMT_S32: v = reinterpret_cast<const int32_t*>(f->extended_data[p])[i] / 2147483648.0; break;
+        case AV_SAMPLE_FMT_FLT: v = reinterpret_cast<const float*>(f->extended_data[p])[i]; break;
+        case AV_SAMPLE_FMT_DBL: v = reinterpret_cast<const double*>(f->extended_data[p])[i]; break;
+        default: return 0;
+      }
+      peak = std::max(peak, std::fabs(v));
+    }
+  }
+  return peak;
+}
+
+}  // namespace
+
 Decoded DecodeAll(const std::string& path) {
   Decoded out;
   AVFormatContext* raw = nullptr;
@@ -175,7 +218,10 @@ Decoded DecodeAll(const std::string& path) {
   }
   out.opened = true;
   out.format = ic->iformat->name;
+  for (const AVDictionaryEntry* e = nullptr; (e = av_dict_get(ic->metadata, "", e, AV_DICT_IGNORE_SUFFIX));)
+    out.metadata[e->key] = e->value;
   out.duration = ic->duration == AV_NOPTS_VALUE ? 0 : ic->duration;
+  out.start = ic->start_time == AV_NOPTS_VALUE ? 0 : ic->start_time;
 
   std::vector<av::CodecContextPtr> decoders(ic->nb_streams);
   std::vector<int> slot(ic->nb_streams, -1);
@@ -197,6 +243,8 @@ Decoded DecodeAll(const std::string& path) {
     s.sampleRate = par->sample_rate;
     s.channels = par->ch_layout.nb_channels;
     s.bitRate = par->bit_rate;
+    s.tag = par->codec_tag;
+    if (const AVDictionaryEntry* lang = av_dict_get(st->metadata, "language", nullptr, 0)) s.language = lang->value;
     slot[i] = static_cast<int>(out.streams.size());
     out.streams.push_back(s);
     const AVCodec* codec = avcodec_find_decoder(par->codec_id);
@@ -216,6 +264,7 @@ Decoded DecodeAll(const std::string& path) {
     const AVRational tb = ic->streams[i]->time_base;
     while (avcodec_receive_frame(c, frame.get()) >= 0) {
       ++s.frames;
+      if (s.kind == "audio") s.peak = std::max(s.peak, Peak(frame.get()));
       const int64_t ts = frame->best_effort_timestamp;
       if (ts != AV_NOPTS_VALUE) {
         if (first[i] == AV_NOPTS_VALUE) first[i] = ts;

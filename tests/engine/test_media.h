@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ std::string Truncated();     // an MP4 (index first) cut off in the middle
 std::string TruncatedWav();  // a WAV whose header promises twice its data
 std::string Empty();         // zero bytes, .mp4
 std::string Text();          // a text file, .txt
+std::string ShortClip();     // 0.4 s, 160x120 25 fps with a stereo tone, .mkv
+std::string ShortTone();     // 0.4 s stereo 44.1 kHz tone, .wav
 // A longer clip (seconds), 160x120 with sound, for runs that must last.
 std::string Long(int seconds);
 
@@ -34,6 +37,7 @@ struct Decoded {
   std::string error;
   std::string format;  // container name as libavformat reports it
   int64_t duration = 0;  // microseconds, from the container
+  int64_t start = 0;     // microseconds, the container's start time
   struct Stream {
     std::string kind;   // "video" / "audio"
     std::string codec;  // codec name
@@ -45,7 +49,11 @@ struct Decoded {
     int errors = 0;          // packets the decoder refused
     int64_t lastEnd = 0;     // end of the last decoded frame, microseconds from the first
     int64_t bitRate = 0;
+    double peak = 0;         // audio: the loudest sample, 1.0 = full scale
+    uint32_t tag = 0;        // the stream's codec tag
+    std::string language;    // the stream's "language" tag
   };
+  std::map<std::string, std::string> metadata;  // the container's tags
   std::vector<Stream> streams;
   const Stream* Find(const std::string& kind) const;
 };

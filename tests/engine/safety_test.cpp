@@ -1,0 +1,175 @@
+// Bad inputs and outputs: a clear failure, nothing lost, nothing left behind,
+// the other tasks unharmed, no crash and no hang.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "tests/engine/engine_harness.h"
+#include "tests/engine/test_media.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Contents(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+// Runs input -> dir/name with the record; expects a failure whose text
+// contains `reason`, and no file left but those that were there before.
+void ExpectFailure(const std::string& input, const std::string& dir, const std::string& name,
+                   const TOutputOptions& record, const std::string& reason) {
+  const auto before = harness::FilesIn(dir);
+  const harness::Converted c = harness::Convert(input, dir + "/" + name, record);
+  ASSERT_TRUE(c.added) << c.refusal;
+  EXPECT_FALSE(c.end.Finished);
+  EXPECT_TRUE(c.end.Exception);
+  EXPECT_NE(c.end.ExceptionMsg.find(reason), std::string::npos) << c.end.ExceptionMsg;
+  EXPECT_EQ(harness::FilesIn(dir), before) << "a file was left behind or removed";
+}
+
+TEST(Safety, AnInputThatEndsBeforeItsAnnouncedLengthFails) {
+  const std::string dir = testmedia::FreshDir("early");
+  ExpectFailure(testmedia::Truncated(), dir, "early.mp4", harness::CatalogueRecord(1001),
+                "The input ended early, at 00:00:01 of 00:00:02: the file is truncated or damaged");
+  ExpectFailure(testmedia::Truncated(), dir, "early.mp3", harness::CatalogueRecord(100), "The input ended early");
+}
+
+TEST(Safety, ASoundTrackShorterThanThePictureIsNoTruncation) {
+  const std::string dir = testmedia::FreshDir("shortsound");
+  const std::string input = dir + "/short-sound.mkv";
+  ASSERT_TRUE(testmedia::Ffmpeg("-f lavfi -i testsrc=size=160x120:rate=25:duration=3 "
+                                "-f lavfi -i sine=sample_rate=44100:duration=1 -c:v mpeg4 -c:a pcm_s16le '" + input + "'"));
+  const harness::Converted c = harness::Convert(input, dir + "/sound.mp3", harness::CatalogueRecord(100));
+  ASSERT_TRUE(c.end.Finished) << c.end.ExceptionMsg;
+  EXPECT_NEAR(testmedia::DecodeAll(dir + "/sound.mp3").Find("audio")->lastEnd / 1e6, 1.0, 0.1);
+}
+
+TEST(Safety, AWavShorterThanItsHeaderConvertsTheSoundThereIs) {
+  // FFmpeg takes the length of a WAV from the file when the header promises
+  // more: the part that is there is a whole file of its own.
+  const std::string dir = testmedia::FreshDir("shortwav");
+  const harness::Converted c = harness::Convert(testmedia::TruncatedWav(), dir + "/half.mp3", harness::CatalogueRecord(100));
+  ASSERT_TRUE(c.end.Finished) << c.end.ExceptionMsg;
+  const testmedia::Decoded d = testmedia::DecodeAll(dir + "/half.mp3");
+  ASSERT_NE(d.Find("audio"), nullptr);
+  EXPECT_NEAR(d.Find("audio")->lastEnd / 1e6, 1.0, 0.1);
+}
+
+TEST(Safety, AFailureNeverHarmsAFileAlreadyThere) {
+  const std::string dir = testmedia::FreshDir("kept");
+  const std::string out = dir + "/kept.mp3";
+  std::ofstream(out) << "precious";
+  ExpectFailure(testmedia::Truncated(), dir, "kept.mp3", harness::CatalogueRecord(100), "ended early");
+  EXPECT_TRUE(Contents(out) == "precious") << "the file there was overwritten";
+}
+
+TEST(Safety, ASuccessReplacesTheFileWhenOverwritingWasChosen) {
+  const std::string dir = testmedia::FreshDir("replaced");
+  const std::string out = dir + "/new.mp3";
+  std::ofstream(out) << "old";
+  const harness::Converted c = harness::Convert(testmedia::Tone(), out, harness::CatalogueRecord(100));
+  ASSERT_TRUE(c.end.Finished) << c.end.ExceptionMsg;
+  EXPECT_TRUE(testmedia::DecodeAll(out).opened);
+  EXPECT_EQ(harness::FilesIn(dir), std::vector<std::string>{"new.mp3"});
+}
+
+TEST(Safety, AnOutputFolderThatCannotBeWrittenFailsTheTask) {
+  const std::string dir = testmedia::FreshDir("nofolder");
+  ExpectFailure(testmedia::Tone(), dir, "missing/out.mp3", harness::CatalogueRecord(100),
+                "Cannot create the output file \"" + dir + "/missing/out.mp3\": No such file or directory");
+  const harness::Converted proc = harness::Convert(testmedia::Tone(), "/proc/qv-out.mp3", harness::CatalogueRecord(100));
+  ASSERT_TRUE(proc.added);
+  EXPECT_TRUE(proc.end.Exception);
+  EXPECT_NE(proc.end.ExceptionMsg.find("Cannot create the output file"), std::string::npos) << proc.end.ExceptionMsg;
+}
+
+TEST(Safety, AFolderWithoutWritePermissionFailsTheTask) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+  const std::string dir = testmedia::FreshDir("readonly");
+  chmod(dir.c_str(), 0555);
+  ExpectFailure(testmedia::Tone(), dir, "out.mp3", harness::CatalogueRecord(100), "Permission denied");
+  chmod(dir.c_str(), 0755);
+}
+
+TEST(Safety, AFileSizeLimitFailsTheWriteInsteadOfKillingTheProcess) {
+  const std::string dir = testmedia::FreshDir("fsize");
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit small = old;
+  small.rlim_cur = 64 * 1024;  // the WAV of two seconds needs six times more
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const harness::Converted c = harness::Convert(testmedia::Tone(), dir + "/big.wav", harness::CatalogueRecord(102));
+  setrlimit(RLIMIT_FSIZE, &old);
+  ASSERT_TRUE(c.added);
+  EXPECT_TRUE(c.end.Exception);
+  EXPECT_NE(c.end.ExceptionMsg.find("File too large"), std::string::npos) << c.end.ExceptionMsg;
+  EXPECT_TRUE(harness::FilesIn(dir).empty());
+}
+
+TEST(Safety, ADamagedInputConvertsWhatItCanOrFailsClearly) {
+  const std::string dir = testmedia::FreshDir("damaged");
+  const std::string input = dir + "/damaged.mkv";
+  std::string bytes = Contents(testmedia::Clip());
+  ASSERT_GT(bytes.size(), 40000u);
+  for (size_t i = bytes.size() / 3; i < bytes.size() / 3 + 20000; i += 7) bytes[i] = char(i * 31);
+  std::ofstream(input, std::ios::binary) << bytes;
+  const std::string out = dir + "/out.mp4";
+  const harness::Converted c = harness::Convert(input, out, harness::CatalogueRecord(1001));
+  ASSERT_TRUE(c.added) << c.refusal;
+  if (c.end.Finished) {
+    const testmedia::Decoded d = testmedia::DecodeAll(out);
+    EXPECT_TRUE(d.opened);
+    EXPECT_NE(d.Find("video"), nullptr);
+  } else {
+    EXPECT_TRUE(c.end.Exception);
+    EXPECT_FALSE(c.end.ExceptionMsg.empty());
+    EXPECT_FALSE(fs::exists(out));
+  }
+  EXPECT_EQ(harness::FilesIn(dir).size(), c.end.Finished ? 2u : 1u);
+}
+
+TEST(Safety, APictureTooLargeForRealMediaFailsClearly) {
+  // Noise keeps even the coarsest RealVideo picture above the 64 KB that
+  // RealMedia stores of one picture.
+  const std::string dir = testmedia::FreshDir("rm");
+  const std::string input = dir + "/noise.mkv";
+  ASSERT_TRUE(testmedia::Ffmpeg("-f lavfi -i \"nullsrc=s=640x400:r=25:d=0.12,geq=lum='random(1)*255':cb=128:cr=128\" "
+                                "-c:v mpeg4 -q:v 2 '" + input + "'"));
+  const auto record = harness::CatalogueRecord(14, {{catalogue::ChoiceKind::Resolution, "2560*1600"}});
+  ExpectFailure(input, dir, "noise.rm", record, "more than the rm format can hold (65535)");
+}
+
+TEST(Safety, ABadInputAmongGoodOnesFailsAloneInTheBatch) {
+  const std::string dir = testmedia::FreshDir("mixed");
+  harness::Engine e;
+  ASSERT_EQ(e.Add(testmedia::Tone(), dir + "/a.mp3", harness::CatalogueRecord(100)), 0);
+  ASSERT_EQ(e.Add(testmedia::Truncated(), dir + "/b.mp3", harness::CatalogueRecord(100)), 1);
+  ASSERT_EQ(e.Add(testmedia::Surround(), dir + "/c.mp3", harness::CatalogueRecord(100)), 2);
+  ASSERT_TRUE(e.Run(2));
+  EXPECT_TRUE(e.EndOf(0).Finished);
+  EXPECT_TRUE(e.EndOf(1).Exception);
+  EXPECT_TRUE(e.EndOf(2).Finished);
+  EXPECT_EQ(harness::FilesIn(dir), (std::vector<std::string>{"a.mp3", "c.mp3"}));
+}
+
+TEST(Safety, AnInputReplacedByNonMediaAfterItWasAddedFailsClearly) {
+  const std::string dir = testmedia::FreshDir("replaced-input");
+  const std::string input = dir + "/in.wav";
+  fs::copy_file(testmedia::Tone(), input);
+  harness::Engine e;
+  ASSERT_EQ(e.Add(input, dir + "/out.mp3", harness::CatalogueRecord(100)), 0);
+  std::ofstream(input, std::ios::trunc) << "no longer sound";
+  ASSERT_TRUE(e.Run(1));
+  EXPECT_TRUE(e.EndOf(0).Exception);
+  EXPECT_EQ(e.EndOf(0).ExceptionMsg, "Invalid data found when processing input");
+  EXPECT_EQ(harness::FilesIn(dir), std::vector<std::string>{"in.wav"});
+}
+
+}  // namespace
