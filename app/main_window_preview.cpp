@@ -101,7 +101,10 @@ void TForm1::Button31Click() {
     AddLog(QString::fromStdString(FFPlayer->LastErrMsg()));
 }
 
-void TForm1::StopPreview() { FFPlayer->Stop(true); }
+void TForm1::StopPreview() {
+  FFPlayer->Stop(true);
+  Panel6->Clear();  // at once, not only when the stop's event arrives
+}
 
 void TForm1::FFPlayerFileOpen(int64_t duration, int frameWidth, int frameHeight, int& screenWidth,
                               int& screenHeight) {

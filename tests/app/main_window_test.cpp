@@ -160,3 +160,10 @@ TEST_F(WindowTest, HelpAndWebSiteOpenTheirPagesInTheBrowser) {
   form1->N15Click();
   EXPECT_EQ(actions.requests.back(), "open-url https://example.org/help.html");
 }
+
+TEST(FileDialogFilters, PatternsMatchAnyLetterCase) {
+  EXPECT_EQ(app::CaseFreePattern("*.avi"), "*.[aA][vV][iI]");
+  EXPECT_EQ(app::CaseFreePattern("*.3gp"), "*.3[gG][pP]");
+  EXPECT_EQ(app::CaseFreePattern("*.*"), "*.*");
+  EXPECT_EQ(app::CaseFreePattern("*.dvr-ms"), "*.[dD][vV][rR]-[mM][sS]");
+}

@@ -1,0 +1,122 @@
+#include <QMenu>
+#include <QTest>
+
+#include "tests/app/window_fixture.h"
+#include "tests/support/media.h"
+
+namespace {
+QString Q(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
+}  // namespace
+
+class PreviewPane : public WindowTest {
+ protected:
+  void AddFile(const std::filesystem::path& file) {
+    dialogs.files = {Q(file)};
+    form1->btnAddClick();
+    ASSERT_EQ(form1->SelectedEntry(), form1->Entries().Count() - 1);
+  }
+  // Lets the player's events reach the window.
+  template <typename Done>
+  bool WaitUntil(Done done, int ms = 10000) {
+    for (int i = 0; i < ms / 20 && !done(); ++i) QTest::qWait(20);
+    return done();
+  }
+  QStringList LogLines() { return form1->LogText().split('\n'); }
+};
+
+TEST_F(PreviewPane, SelectingAnEntryShowsItsFirstPicturePaused) {
+  AddFile(testmedia::Clip(dir / "clip.mp4", 1.0, "160x120"));
+  EXPECT_TRUE(WaitUntil([&] { return form1->Panel6->HasPicture(); }));
+  EXPECT_TRUE(LogLines().contains("duration: 1.00, frame size: 160x120")) << form1->LogText().toStdString();
+  EXPECT_TRUE(LogLines().contains("Pause"));
+  EXPECT_EQ(form1->FDuration / 100000, 10);
+  EXPECT_EQ(form1->bsSkinSlider1->maximum(), form1->bsSkinSlider1->width());
+  EXPECT_EQ(form1->bsSkinSlider1->value(), 0);
+  EXPECT_EQ(form1->Player().CurrentFrame().Width, 160);
+}
+
+TEST_F(PreviewPane, PlayingToTheEndGoesBackToTheStartAndWaits) {
+  AddFile(testmedia::Clip(dir / "short.mp4", 0.6, "160x120"));
+  form1->bsSkinButton13Click();
+  EXPECT_TRUE(WaitUntil([&] { return LogLines().contains("End"); }));
+  EXPECT_TRUE(WaitUntil([&] { return form1->bsSkinSlider1->value() == 0; }));
+  const int pauses = LogLines().count("Pause");
+  EXPECT_GE(pauses, 2) << "paused again after the end";
+  // While the mouse holds the slider, positions leave it alone.
+  form1->bsSkinSlider1MouseDown();
+  EXPECT_EQ(form1->bsSkinSlider1_down_UP, "Down");
+  form1->bsSkinSlider1->setValue(7);
+  form1->FFPlayerPosition(300000);
+  EXPECT_EQ(form1->bsSkinSlider1->value(), 7);
+  form1->bsSkinSlider1MouseUp();
+  EXPECT_EQ(form1->bsSkinSlider1_down_UP, "UP");
+}
+
+TEST_F(PreviewPane, MuteStaysAcrossFilesAndAnAudioFileShowsNoPicture) {
+  AddFile(testmedia::Clip(dir / "clip.mp4", 1.0));
+  form1->bsSkinButton16Click();
+  EXPECT_TRUE(form1->Player().Mute());
+  EXPECT_FALSE(form1->bsSkinButton16->isVisibleTo(form1.get()));
+  EXPECT_TRUE(form1->bsSkinButton20->isVisibleTo(form1.get()));
+  AddFile(testmedia::Tone(dir / "tone.wav", 1.0));
+  EXPECT_TRUE(form1->Player().Mute());
+  EXPECT_TRUE(LogLines().contains("duration: 1.00, frame size: -1x-1")) << form1->LogText().toStdString();
+  QTest::qWait(200);
+  EXPECT_FALSE(form1->Panel6->HasPicture());
+  EXPECT_EQ(form1->Player().CurrentFrame().Width, 0);
+  form1->bsSkinButton20Click();
+  EXPECT_FALSE(form1->Player().Mute());
+  EXPECT_TRUE(form1->bsSkinButton16->isVisibleTo(form1.get()));
+}
+
+TEST_F(PreviewPane, StopReopensAtTheStartAndClearingTheQueueStopsThePreview) {
+  AddFile(testmedia::Clip(dir / "clip.mp4", 1.0));
+  form1->bsSkinButton15Click();
+  EXPECT_TRUE(WaitUntil([&] { return form1->Panel6->HasPicture(); }));
+  EXPECT_TRUE(LogLines().contains("Stop"));
+  form1->btnClearClick();
+  EXPECT_FALSE(form1->Panel6->HasPicture());
+  EXPECT_EQ(form1->Player().CurrentFrame().Width, 0);
+  // With nothing selected the stop button does nothing.
+  const int lines = LogLines().size();
+  form1->bsSkinButton15Click();
+  EXPECT_EQ(LogLines().size(), lines);
+}
+
+TEST_F(PreviewPane, SnapshotsLandInTheSnapshotFolderInTheChosenType) {
+  AddFile(testmedia::Clip(dir / "my.clip.mp4", 1.0, "160x120"));
+  ASSERT_TRUE(WaitUntil([&] { return form1->Player().CurrentFrame().Width > 0; }));
+  const std::filesystem::path folder = paths.defaultSnapshotFolder;
+  form1->bsSkinButton22Click();
+  EXPECT_TRUE(std::filesystem::exists(folder / "my.clip_1.bmp"));
+  EXPECT_TRUE(form1->BMP1->isChecked());
+  form1->PNG1->trigger();
+  EXPECT_EQ(ini->ReadString("SnapShot", "Picture", ""), "PNG");
+  form1->bsSkinButton22Click();
+  EXPECT_TRUE(std::filesystem::exists(folder / "my.clip_1.png"));
+  // The type is read afresh: a change of the file counts at once.
+  ini->WriteString("SnapShot", "Picture", "GIF");
+  form1->bsSkinButton23Click();
+  EXPECT_TRUE(form1->GIF1->isChecked());
+  form1->bsSkinButton22Click();
+  EXPECT_TRUE(std::filesystem::exists(folder / "my.clip_1.gif"));
+  EXPECT_TRUE(dialogs.messages.empty());
+
+  form1->MenuItem1->trigger();
+  EXPECT_EQ(actions.requests.back(), "open-folder " + folder.string());
+  const auto other = dir / "shots";
+  std::filesystem::create_directories(other);
+  dialogs.folders = {Q(other)};
+  form1->MenuItem2->trigger();
+  EXPECT_EQ(dialogs.titles.last(), "选择输出目录");
+  EXPECT_EQ(ini->ReadString("SnapShot", "Dir", ""), other.string());
+}
+
+TEST_F(PreviewPane, ASnapshotFolderThatCannotBeMadeShowsTheReason) {
+  AddFile(testmedia::Clip(dir / "clip.mp4", 1.0));
+  ASSERT_TRUE(WaitUntil([&] { return form1->Player().CurrentFrame().Width > 0; }));
+  ini->WriteString("SnapShot", "Dir", (dir.Write("blocker", "x") / "shots").string());
+  form1->bsSkinButton22Click();
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_TRUE(dialogs.messages[0].text.contains("blocker")) << dialogs.messages[0].text.toStdString();
+}
