@@ -237,6 +237,9 @@ class TForm1 final : public QWidget, private queue::AddHost {
   catalogue::ChoiceState ShownChoices() const;
   app::TChoiceCombo* ChoiceList(catalogue::ChoiceKind kind) const;
   bool OverwriteChosen() const;
+  // The folder dialog "选择输出目录", shared by the output and snapshot
+  // folders: the folder confirmed, or after a cancel the one last confirmed.
+  QString ChooseOutputFolder();
   std::string ExecutableLibFolder() const;
   // Adds the paths, last first, as the several-files and folder adds do;
   // false when it ended early (a vanished file, an engine refusal, a cancel).

@@ -1,6 +1,5 @@
 // The main window: the preview pane and its snapshots.
 #include <QActionGroup>
-#include <QFileInfo>
 #include <QProxyStyle>
 
 #include "app/main_window.h"
@@ -218,10 +217,7 @@ void TForm1::MenuItem1Click() {
 }
 
 void TForm1::MenuItem2Click() {
-  const QString start = QFileInfo(lastOutputFolder_).isDir() ? lastOutputFolder_ : QString();
-  const QString chosen = dialogs_.ChooseFolder(this, "选择输出目录", start);
-  if (!chosen.isEmpty()) lastOutputFolder_ = chosen;
-  const QString folder = chosen.isEmpty() ? lastOutputFolder_ : chosen;
+  const QString folder = ChooseOutputFolder();
   try {
     if (!folder.isEmpty()) settings::WriteSnapshotFolder(ini_, folder.toStdString());
   } catch (const settings::IniWriteError& e) {

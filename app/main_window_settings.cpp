@@ -22,12 +22,16 @@ void TForm1::Button16Click() {
   }
 }
 
-void TForm1::bsSkinButton5Click() {
+QString TForm1::ChooseOutputFolder() {
   const QString start = QFileInfo(lastOutputFolder_).isDir() ? lastOutputFolder_ : QString();
   const QString chosen = dialogs_.ChooseFolder(this, "选择输出目录", start);
   if (!chosen.isEmpty()) lastOutputFolder_ = chosen;
   // A cancel takes the folder last confirmed in this dialog.
-  const QString folder = chosen.isEmpty() ? lastOutputFolder_ : chosen;
+  return chosen.isEmpty() ? lastOutputFolder_ : chosen;
+}
+
+void TForm1::bsSkinButton5Click() {
+  const QString folder = ChooseOutputFolder();
   if (folder.isEmpty() || !QFileInfo(folder).isDir()) return;
   FileOutPutPath = folder.toStdString();
   Video_OutPut_Folder_Edit->setText(folder);
