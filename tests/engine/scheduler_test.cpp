@@ -6,6 +6,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -94,22 +95,29 @@ TBatch::Hooks HooksFor(Gate& gate, Ended& ended) {
   return h;
 }
 
+// Tasks launched together reach the gate in whatever order their threads
+// run; the order the scheduler launched them in shows in the groups.
+std::vector<int> SortedWithin(std::vector<int> started, size_t first, size_t last) {
+  std::sort(started.begin() + first, started.begin() + std::min(last, started.size()));
+  return started;
+}
+
 TEST(Batch, RunsInIndexOrderAtMostCountAtOnce) {
   Gate gate;
   Ended ended;
   TBatch batch(5, 2, HooksFor(gate, ended));
   batch.Start();
   gate.AwaitStarted(2, 2);
-  EXPECT_EQ(gate.Started(), (std::vector<int>{0, 1}));
+  EXPECT_EQ(SortedWithin(gate.Started(), 0, 2), (std::vector<int>{0, 1}));
   gate.Release(1);  // the next waiting one starts as one ends
   gate.AwaitStarted(3, 2);
-  EXPECT_EQ(gate.Started(), (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(SortedWithin(gate.Started(), 0, 2), (std::vector<int>{0, 1, 2}));
   gate.Release(0);
   gate.AwaitStarted(4, 2);
   for (int i : {2, 3, 4}) gate.Release(i);
   ended.AwaitFinished();
   batch.Join();
-  EXPECT_EQ(gate.Started(), (std::vector<int>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(SortedWithin(gate.Started(), 0, 2), (std::vector<int>{0, 1, 2, 3, 4}));
   EXPECT_EQ(gate.MaxRunning(), 2);
   EXPECT_EQ(ended.finished, 1);
   EXPECT_EQ(ended.tasksAtFinish, 5u);  // every task's end before the batch's
@@ -139,7 +147,7 @@ TEST(Batch, StopBreaksRunningTasksOffAndEndsWaitingOnesUnrun) {
   gate.Wake();
   ended.AwaitFinished();
   batch.Join();
-  EXPECT_EQ(gate.Started(), (std::vector<int>{0, 1}));
+  EXPECT_EQ(SortedWithin(gate.Started(), 0, 2), (std::vector<int>{0, 1}));
   ASSERT_EQ(ended.tasks.size(), 5u);
   EXPECT_EQ(ended.tasksAtFinish, 5u);
   std::set<int> seen;
