@@ -8,16 +8,17 @@ int64_t TPlayerClock::Now() {
   return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-void TPlayerClock::Reset(int serial) {
+void TPlayerClock::Reset(int serial, int64_t landing) {
   std::lock_guard lock(mutex_);
   serial_ = serial;
   set_ = false;
+  landing_ = landing;
 }
 
 void TPlayerClock::Set(int serial, int64_t pts, int64_t at) {
   std::lock_guard lock(mutex_);
   if (serial != serial_) return;
-  if (!set_) floor_ = pts;
+  if (!set_) floor_ = std::max(pts, landing_);
   set_ = true;
   pts_ = pts;
   // A paused clock holds the position itself; at only matters when running.
@@ -27,7 +28,7 @@ void TPlayerClock::Set(int serial, int64_t pts, int64_t at) {
 void TPlayerClock::SetIfUnset(int serial, int64_t pts, int64_t at) {
   std::lock_guard lock(mutex_);
   if (serial != serial_ || set_) return;
-  floor_ = pts;
+  floor_ = std::max(pts, landing_);
   set_ = true;
   pts_ = pts;
   at_ = at;

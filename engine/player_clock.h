@@ -22,7 +22,9 @@ class TPlayerClock {
   static int64_t Now();
 
   // A seek started serial: the clock is unset until the first setting.
-  void Reset(int serial);
+  // landing: a seek to any frame lands there, so the clock never stands
+  // before it, even when the sound that carries it starts a little earlier.
+  void Reset(int serial, int64_t landing = INT64_MIN);
   // pts was on show at system time at (from Now()).
   void Set(int serial, int64_t pts, int64_t at);
   // Sets the clock only when it is unset for serial.
@@ -41,6 +43,7 @@ class TPlayerClock {
   bool set_ = false;
   bool paused_ = false;
   int64_t floor_ = 0;  // the first position set in this serial
+  int64_t landing_ = INT64_MIN;
   int64_t pts_ = 0;
   int64_t at_ = 0;
 };

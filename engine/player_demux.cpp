@@ -29,7 +29,7 @@ void TPlaySession::CarryOutSeek(int serial, int64_t target, bool any) {
   // The clock and the sound buffer first, so nothing of the old serial
   // counts once the new one is current.
   audioBuffer_.Reset(serial);
-  clock_.Reset(serial);
+  clock_.Reset(serial, any ? target : INT64_MIN);
   serial_ = serial;
   for (auto* q : {&audioPackets_, &videoPackets_}) {
     q->Clear();
