@@ -8,6 +8,7 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include "engine/input_reuse.h"
 #include "engine/messages.h"
 
 namespace media {
@@ -102,6 +103,14 @@ std::string DurationText(int64_t duration) {
 }  // namespace
 
 av::InputFormatPtr OpenInput(const OpenRequest& request, std::string* error) {
+  // An input kept after an earlier look is in the state a fresh analysis
+  // leaves; with options of its own the opener needs a fresh open.
+  if (!request.options || request.options->Empty()) {
+    if (av::InputFormatPtr kept = TakeKept(request.path, request.formatName)) {
+      kept->interrupt_callback = request.interrupt;
+      return kept;
+    }
+  }
   const AVInputFormat* forced = nullptr;
   if (!request.formatName.empty()) {
     forced = av_find_input_format(request.formatName.c_str());

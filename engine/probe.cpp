@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/input_reuse.h"
 #include "engine/media_input.h"
 
 int TFileStreamInfo::VideoStreams() const {
@@ -40,6 +41,7 @@ bool TFFProbe::LoadFile(const std::string& fileName, const std::string& formatNa
   std::error_code ec;
   const auto size = std::filesystem::file_size(fileName, ec);
   d_->size = ec ? std::max<int64_t>(avio_size(ic->pb), 0) : static_cast<int64_t>(size);
+  media::KeepForReuse(std::move(ic), fileName, formatName);
   d_->loaded = true;
   d_->error.clear();
   return true;

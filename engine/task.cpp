@@ -1,5 +1,6 @@
 #include "engine/task.h"
 
+#include "engine/input_reuse.h"
 #include "engine/messages.h"
 
 bool InputRequest(const TTask& task, av::Dict* options, media::OpenRequest* request, std::string* error) {
@@ -20,6 +21,7 @@ bool OpenTaskInput(TTask& task, std::string* error) {
   av::Dict options;
   media::OpenRequest request;
   if (!InputRequest(task, &options, &request, error)) return false;
+  const bool plain = options.Empty();  // opened as anyone else would open it
   av::InputFormatPtr ic = media::OpenInput(request, error);
   if (!ic) return false;
   if (task.input.ProgramID >= 0 && media::BestStream(ic.get(), AVMEDIA_TYPE_VIDEO, task.input.ProgramID) < 0 &&
@@ -29,6 +31,7 @@ bool OpenTaskInput(TTask& task, std::string* error) {
   }
   task.inputInfo = media::DescribeStreams(ic.get());
   task.inputInfoText = media::InfoText(ic.get(), task.inputPath);
+  if (plain) media::KeepForReuse(std::move(ic), request.path, request.formatName);
   return true;
 }
 

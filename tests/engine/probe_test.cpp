@@ -93,3 +93,22 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 }  // namespace
+
+// An input analysed once is reused by the next opener only while the file is
+// the same: a file written anew in between is analysed anew.
+TEST(Probe, AFileChangedSinceItsLastLookIsAnalysedAnew) {
+  const std::string dir = testmedia::FreshDir("reuse");
+  const std::string path = dir + "/changing.wav";
+  ASSERT_TRUE(testmedia::Ffmpeg("-f lavfi -i sine=duration=1 \"" + path + "\""));
+  TFFProbe probe;
+  ASSERT_TRUE(probe.LoadFile(path));
+  EXPECT_NEAR(probe.FileStreamInfo().Duration / 1e6, 1.0, 0.05);
+  ASSERT_TRUE(testmedia::Ffmpeg("-f lavfi -i sine=duration=3 \"" + path + "\""));
+  ASSERT_TRUE(probe.LoadFile(path));
+  EXPECT_NEAR(probe.FileStreamInfo().Duration / 1e6, 3.0, 0.05);
+  // Unchanged, twice in a row: the same facts.
+  ASSERT_TRUE(probe.LoadFile(path));
+  EXPECT_NEAR(probe.FileStreamInfo().Duration / 1e6, 3.0, 0.05);
+  std::filesystem::remove(path);
+  EXPECT_FALSE(probe.LoadFile(path)) << "a deleted file is never served from what was kept";
+}
