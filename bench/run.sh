@@ -29,9 +29,9 @@ x264="-coder cabac -deblock 0:0 -cmp +chroma -partitions i8x8,i4x4,p8x8,b8x8 -mo
       -qcomp 0.6 -qmin 10 -qmax 51 -qdiff 4 -bf 3 -refs 3 -direct-pred spatial -trellis 1
       -mixed-refs 1 -weightb 1 -8x8dct 1 -fast-pskip 1 -weightp smart"
 
-# measure FUNCTION -> appends "seconds peak_kb" to $work/FUNCTION.times
+# measure FUNCTION -> appends "wall_s peak_kb user_s sys_s" to $work/FUNCTION.times
 measure() {
-  /usr/bin/time -f "%e %M" -o "$work/last.time" bash -c "$1" >/dev/null 2>"$work/last.err" ||
+  /usr/bin/time -f "%e %M %U %S" -o "$work/last.time" bash -c "$1" >/dev/null 2>"$work/last.err" ||
     { echo "failed: $1" >&2; cat "$work/last.err" >&2; exit 1; }
   cat "$work/last.time" >> "$work/$1.times"
 }
@@ -57,10 +57,12 @@ for case in mp3 h264 jobs; do
 done
 
 median() { sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
-printf '\n%-34s %10s %10s %8s %12s %12s\n' case "ours s" "ffmpeg s" ratio "ours MB" "ffmpeg MB"
+printf '\n%-32s %8s %8s %6s %8s %8s %6s %8s %8s\n' case "ours s" "ffm s" ratio "ours cpu" "ffm cpu" ratio "ours MB" "ffm MB"
 for case in mp3 h264 jobs; do
   o=$(cut -d' ' -f1 "$work/ours_$case.times" | median)
   f=$(cut -d' ' -f1 "$work/ref_$case.times" | median)
+  oc=$(awk '{print $3 + $4}' "$work/ours_$case.times" | median)
+  fc=$(awk '{print $3 + $4}' "$work/ref_$case.times" | median)
   om=$(cut -d' ' -f2 "$work/ours_$case.times" | sort -n | tail -1)
   fm=$(cut -d' ' -f2 "$work/ref_$case.times" | sort -n | tail -1)
   case $case in
@@ -68,7 +70,8 @@ for case in mp3 h264 jobs; do
     h264) label="20 s 640x360 -> MP4 H264 (304)" ;;
     jobs) label="8 x 20 s WAV -> MP3, 2 at once" ;;
   esac
-  awk -v l="$label" -v o="$o" -v f="$f" -v om="$om" -v fm="$fm" \
-    'BEGIN {printf "%-34s %10.2f %10.2f %8.2f %12.1f %12.1f\n", l, o, f, o / f, om / 1024, fm / 1024}'
+  awk -v l="$label" -v o="$o" -v f="$f" -v oc="$oc" -v fc="$fc" -v om="$om" -v fm="$fm" \
+    'BEGIN {printf "%-32s %8.2f %8.2f %6.2f %8.2f %8.2f %6.2f %8.1f %8.1f\n", l, o, f, o / f, oc, fc, oc / fc, om / 1024, fm / 1024}'
 done
-echo "(median of $runs alternating runs; memory is the peak resident size of one process)"
+echo "(medians of $runs alternating runs: wall time, CPU time (user + system); memory is the"
+echo " peak resident size of one process)"
