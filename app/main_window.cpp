@@ -407,6 +407,14 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
       bsSkinButton23MouseDown(e->globalPosition().toPoint());
       return true;
     }
+  } else if (watched == lvFiles->viewport() && event->type() == QEvent::MouseButtonRelease) {
+    // A click on the empty part of the list leaves no entry selected, as
+    // the desktop's list views do.
+    const auto* e = static_cast<QMouseEvent*>(event);
+    if (!lvFiles->indexAt(e->position().toPoint()).isValid()) {
+      lvFiles->clearSelection();
+      lvFilesClick();
+    }
   } else if (watched == Video_OutPut_Folder_Edit && event->type() == QEvent::MouseButtonPress) {
     Video_OutPut_Folder_EditClick();
     return true;

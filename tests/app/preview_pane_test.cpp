@@ -120,3 +120,13 @@ TEST_F(PreviewPane, ASnapshotFolderThatCannotBeMadeShowsTheReason) {
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_TRUE(dialogs.messages[0].text.contains("blocker")) << dialogs.messages[0].text.toStdString();
 }
+
+TEST_F(PreviewPane, AClickOnTheEmptyPartOfTheListStopsThePreview) {
+  AddFile(testmedia::Clip(dir / "clip.mp4", 1.0));
+  ASSERT_TRUE(WaitUntil([&] { return form1->Panel6->HasPicture(); }));
+  QWidget* area = form1->lvFiles->viewport();
+  QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(10, area->height() - 5));
+  EXPECT_EQ(form1->SelectedEntry(), -1);
+  EXPECT_FALSE(form1->Panel6->HasPicture());
+  EXPECT_EQ(form1->Player().CurrentFrame().Width, 0);
+}
