@@ -12,7 +12,11 @@ constexpr const char* kSection = "SnapShot";
 std::string MakeFolder(const std::string& folder) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  if (std::filesystem::is_directory(folder)) return {};
+  // The stored folder is whatever option.ini holds: a failure is a reason to
+  // show, never an exception.
+  std::error_code statError;
+  if (std::filesystem::is_directory(folder, statError)) return {};
+  if (!ec) ec = statError;
   return ec ? ec.message() : std::string("Not a folder");
 }
 

@@ -42,11 +42,21 @@ TEST(SnapshotSetting, ADeletedFolderIsMadeAgainAndAnImpossibleOneGivesAReason) {
   EXPECT_EQ(ResolveSnapshotFolder(ini, "/unused").folder, stored);
   EXPECT_TRUE(std::filesystem::is_directory(stored));
 
-  const std::string blocked = (dir.Write("file", "x") / "sub").string();
-  IniFile ini2(dir.Write("option2.ini", "[SnapShot]\nDir=" + blocked + "\n"));
-  const SnapshotFolder f = ResolveSnapshotFolder(ini2, "/unused");
-  EXPECT_EQ(f.folder, blocked);
-  EXPECT_NE(f.error, "");
+  // Folders that cannot be made: a reason, never an exception.
+  std::filesystem::create_symlink("loop", dir / "loop");
+  const std::string impossible[] = {
+      (dir.Write("file", "x") / "sub").string(),
+      (dir / std::string(300, 'n') / "sub").string(),  // a name longer than allowed
+      (dir / "loop" / "sub").string(),                 // a link to itself
+  };
+  for (const std::string& folder : impossible) {
+    SCOPED_TRACE(folder);
+    IniFile ini2(dir.Write("option2.ini", "[SnapShot]\nDir=" + folder + "\n"));
+    SnapshotFolder f;
+    ASSERT_NO_THROW(f = ResolveSnapshotFolder(ini2, "/unused"));
+    EXPECT_EQ(f.folder, folder);
+    EXPECT_NE(f.error, "");
+  }
 }
 
 TEST(SnapshotSetting, OnlyAnExistingFolderIsStored) {
