@@ -82,9 +82,12 @@ app::TChoiceCombo* TForm1::ChoiceList(ChoiceKind kind) const {
 }
 
 void TForm1::Button18Click() {
+  // Selecting an entry during a batch refills the lists too: they stay
+  // locked with the category list until the batch ends.
+  const bool locked = !bsSkinOfficeComboBox2->isEnabled();
   for (int k = 0; k < catalogue::kChoiceKinds; ++k) {
     ChoiceList(ChoiceKind(k))->Refill({});
-    ChoiceList(ChoiceKind(k))->setEnabled(true);
+    ChoiceList(ChoiceKind(k))->setEnabled(!locked);
   }
   const int category = bsSkinOfficeComboBox2->currentIndex();
   const int format = bsSkinOfficeComboBox1->currentIndex();

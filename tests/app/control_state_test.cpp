@@ -133,3 +133,20 @@ TEST_F(WindowTest, UnlockingKeepsTheVideoListsOfAnAudioFormatDisabled) {
   f.ApplyState(Operation::Stop);
   for (QWidget* w : videoLists) EXPECT_TRUE(w->isEnabled());
 }
+
+TEST_F(WindowTest, SelectingAnEntryWhileConvertingKeepsTheSettingsLocked) {
+  TForm1& f = *form1;
+  AddRow("/in/a.avi", "a.mkv", 205, "010203040505");
+  AddRow("/in/b.wav", "b.mp3", 100, "000010000004");
+  f.ApplyState(Operation::FileAdded);
+  f.ApplyState(Operation::Start);
+  // Selecting refills the six lists for the entry's format.
+  for (int row : {0, 1, 0}) {
+    f.SelectEntry(row);
+    for (QWidget* w : f.findChildren<app::TChoiceCombo*>())
+      EXPECT_FALSE(w->isEnabled()) << row << " " << w->objectName().toStdString();
+  }
+  EXPECT_EQ(f.bsSkinComboBox1->currentIndex(), 1) << "the entry's choices are still shown";
+  f.ApplyState(Operation::BatchEnd);
+  for (QWidget* w : f.findChildren<app::TChoiceCombo*>()) EXPECT_TRUE(w->isEnabled());
+}
