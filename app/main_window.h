@@ -245,6 +245,8 @@ class TForm1 final : public QWidget, private queue::AddHost {
   // false when it ended early (a vanished file, an engine refusal, a cancel).
   bool AddPathsLastFirst(const QStringList& paths, bool stopWhenMissing);
   void FinishAdd();
+  // Exchanges the entry at from with its neighbour at to and selects it there.
+  void MoveEntry(int from, int to);
   void RunAfterWork();
   void ClearTasksWhenIdle();
 

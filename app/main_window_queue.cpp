@@ -167,20 +167,21 @@ void TForm1::btnClearClick() {
   bsSkinSlider1->setValue(0);
 }
 
+void TForm1::MoveEntry(int from, int to) {
+  queue_.Swap(from, to);
+  rebuild_.RowsSwapped(from, to);
+  SelectEntry(to);
+  lvFiles->setFocus();
+}
+
 void TForm1::bsSkinButton3Click() {
   const int p = SelectedEntry();
-  if (p <= 0) return;
-  queue_.Swap(p, p - 1);
-  SelectEntry(p - 1);
-  lvFiles->setFocus();
+  if (p > 0) MoveEntry(p, p - 1);
 }
 
 void TForm1::bsSkinButton4Click() {
   const int p = SelectedEntry();
-  if (p < 0 || p + 1 >= queue_.Count()) return;
-  queue_.Swap(p, p + 1);
-  SelectEntry(p + 1);
-  lvFiles->setFocus();
+  if (p >= 0 && p + 1 < queue_.Count()) MoveEntry(p, p + 1);
 }
 
 void TForm1::lvFilesSelectItem() {

@@ -5,6 +5,12 @@
 
 namespace run {
 
+void Rebuild::RowsSwapped(int a, int b) {
+  const auto other = [a, b](int row) { return row == a ? b : row == b ? a : row; };
+  for (int& row : rowOfTask) row = other(row);
+  for (Refused& r : refused) r.row = other(r.row);
+}
+
 Rebuild RebuildTasks(queue::Queue& q, TFFmpegVCL& engine, const std::string& outputFolder) {
   Rebuild result;
   engine.ClearTasks();

@@ -19,6 +19,10 @@ struct Rebuild {
     std::string error;
   };
   std::vector<Refused> refused;
+
+  // Two entries exchanged places (moved up or down, which a running batch
+  // allows): their tasks go on reporting on them.
+  void RowsSwapped(int a, int b);
 };
 
 // Empties the engine's task list and adds one task per entry in list order:

@@ -123,6 +123,22 @@ TEST_F(RunBatch, AFailingEntryWarnsOnceAndTheOthersConvert) {
   EXPECT_EQ(actions.requests[0], "play-sound " + paths.soundFile.string());
 }
 
+TEST_F(RunBatch, AnEntryMovedDuringTheRunKeepsItsOwnReports) {
+  AddClips(2, 0.5);
+  form5->rbNothing->setChecked(true);
+  form1->Entries().SetCell(1, queue::colOutputFile, "clip1.nosuchtype");  // fails when run
+  const std::string converted = form1->Entries().Cell(0, queue::colInputFile);
+  QSignalSpy ended(form1.get(), &TForm1::BatchEnded);
+  form1->btnStartClick();
+  form1->SelectEntry(0);
+  form1->bsSkinButton4Click();  // the entry that converts moves down, before any report
+  ASSERT_EQ(form1->Entries().Cell(1, queue::colInputFile), converted);
+  ASSERT_TRUE(WaitForBatchEnd(ended));
+  EXPECT_EQ(form1->Entries().Cell(1, queue::colProgress), "100%");
+  EXPECT_NE(form1->Entries().Cell(0, queue::colProgress), "100%") << "the failed entry claims success";
+  EXPECT_EQ(Warnings(), 1);
+}
+
 TEST_F(RunBatch, PowerOffIsRequestedOnceAndClosingDuringABatchRunsNoAction) {
   AddClips(1, 0.5);
   form5->rbPowerOff->setChecked(true);
