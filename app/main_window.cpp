@@ -394,7 +394,9 @@ void TForm1::closeEvent(QCloseEvent* event) {
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   if (watched == edt && event->type() == QEvent::FocusOut) {
     edtExit();
-  } else if (watched == bsSkinSlider1 && event->type() == QEvent::MouseButtonPress) {
+  } else if (watched == bsSkinSlider1 && (event->type() == QEvent::MouseButtonPress ||
+                                           event->type() == QEvent::MouseButtonDblClick)) {
+    // The second press of a double-click comes as a double-click of its own.
     bsSkinSlider1MouseDown();
   } else if (watched == bsSkinSlider1 && event->type() == QEvent::MouseButtonRelease) {
     // The slider takes the release first, so that its value is where the

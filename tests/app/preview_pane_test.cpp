@@ -130,3 +130,23 @@ TEST_F(PreviewPane, AClickOnTheEmptyPartOfTheListStopsThePreview) {
   EXPECT_FALSE(form1->Panel6->HasPicture());
   EXPECT_EQ(form1->Player().CurrentFrame().Width, 0);
 }
+
+TEST_F(PreviewPane, TheSecondPressOfADoubleClickHoldsTheSliderToo) {
+  AddFile(testmedia::Clip(dir / "clip.mp4", 1.0));
+  QSlider* slider = form1->bsSkinSlider1;
+  const QPoint at(slider->width() / 2, slider->height() / 2);
+  QTest::mouseClick(slider, Qt::LeftButton, {}, at);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(form1->bsSkinSlider1_down_UP, "UP");
+  // The window system sends the second press of a double-click as a double-click.
+  QMouseEvent second(QEvent::MouseButtonDblClick, QPointF(at), slider->mapToGlobal(QPointF(at)),
+                     Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(slider, &second);
+  EXPECT_EQ(form1->bsSkinSlider1_down_UP, "Down");
+  const int held = slider->value();
+  form1->FFPlayerPosition(0);
+  EXPECT_EQ(slider->value(), held) << "a position moved the slider under the mouse";
+  QTest::mouseRelease(slider, Qt::LeftButton, {}, at);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(form1->bsSkinSlider1_down_UP, "UP");
+}
