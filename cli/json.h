@@ -8,7 +8,8 @@
 namespace cli {
 
 // A JSON string literal, quotes included; control characters escaped, the
-// rest (Chinese text included) kept as UTF-8.
+// rest (Chinese text included) kept as UTF-8. Bytes that are not UTF-8
+// become U+FFFD, so that the output always parses.
 std::string Quote(std::string_view text);
 
 // Builds one object or array; values are appended in order.

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <csignal>
 
+#include "cli/json.h"
 #include "engine/probe.h"
 #include "tests/support/media.h"
 #include "tests/support/temp_dir.h"
@@ -37,6 +38,23 @@ QList<QJsonObject> JsonLines(const QByteArray& out) {
 }
 
 }  // namespace
+
+TEST(CliJson, StringsAreAlwaysValidUtf8) {
+  const std::string bad = "\xEF\xBF\xBD";  // U+FFFD
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"常用音频 ok", "常用音频 ok"},
+      {"\xF0\x9F\x8E\xB5", "\xF0\x9F\x8E\xB5"},  // four bytes
+      {"a\"b\\c\nd\x01", "a\\\"b\\\\c\\nd\\u0001"},
+      {"\xB8\xE8.wav", bad + bad + ".wav"},               // GBK
+      {"x\xE5\xB8", "x" + bad + bad},                     // cut off
+      {"\xC0\x80", bad + bad},                            // overlong
+      {"\xED\xA0\x80", bad + bad + bad},                 // surrogate
+      {"\xF4\x90\x80\x80", bad + bad + bad + bad},      // beyond U+10FFFF
+  };
+  for (const auto& c : cases) EXPECT_EQ(cli::Quote(c.in), "\"" + c.out + "\"") << c.in;
+}
 
 TEST(CliFormats, ListsTheWholeCatalogueAsJson) {
   const Result r = Cli({"formats", "--json"});
@@ -112,6 +130,23 @@ TEST(CliProbe, DescribesEachFileAndFailsForOneThatIsNotMedia) {
   EXPECT_TRUE(a["error"].isNull());
   EXPECT_FALSE(files[1].toObject()["ok"].toBool());
   EXPECT_FALSE(files[1].toObject()["error"].toString().isEmpty());
+}
+
+TEST(CliProbe, AFileNameThatIsNotUtf8StillGivesValidJson) {
+  TempDir dir;
+  // Names made on another system may hold bytes that are not UTF-8 (here a
+  // GBK name); the shell hands them over as they are.
+  const auto wav = testmedia::Tone(dir / "gbk" / "\xb8\xe8\xc7\xfa.wav", 0.3);
+  QProcess p;
+  p.start("/bin/sh", {"-c", "exec \"$0\" probe --json \"$1\"/*.wav", QV_CLI, Q(dir / "gbk")});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  QJsonParseError error;
+  const QJsonArray files = QJsonDocument::fromJson(p.readAllStandardOutput(), &error).array();
+  ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+  ASSERT_EQ(files.size(), 1);
+  EXPECT_TRUE(files[0].toObject()["ok"].toBool());
+  EXPECT_TRUE(files[0].toObject()["file"].toString().endsWith(".wav"));
 }
 
 TEST(CliConvert, ConvertsWithTheQueuesNamingAndReportsAsJsonLines) {
