@@ -117,6 +117,10 @@ TForm1::~TForm1() {
   FFVCL->OnPreviewFrame = nullptr;
   FFVCL->Stop(true);
   FFLogger->OnLog = nullptr;
+  // The list's model reads and observes queue_, a member that is gone before
+  // QWidget deletes the children: the model goes first.
+  lvFiles->setModel(nullptr);
+  delete model_;
 }
 
 void TForm1::SetOptionsDialog(app::TForm5* dialog) { form5_ = dialog; }
