@@ -279,6 +279,9 @@ int ConvertCommand(const Args& args, Context& context) {
   sa.sa_handler = OnSignal;
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
+  // A reader of the reports that goes away ("| head -1") stops the batch like
+  // an interrupt, instead of killing the process over its temporary files.
+  sigaction(SIGPIPE, &sa, nullptr);
   Run run(o, format, folder, context.dispatcher);
   return run.Execute();
 }

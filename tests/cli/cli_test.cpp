@@ -209,3 +209,20 @@ TEST(CliConvert, AnInterruptStopsTheBatchAndLeavesNoFiles) {
   for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(out)) ++files;
   EXPECT_EQ(files, 0) << "a stopped task leaves no file, not even a temporary one";
 }
+
+TEST(CliConvert, AReaderThatGoesAwayStopsTheBatchAndLeavesNoFiles) {
+  TempDir dir;
+  const auto clip = testmedia::Clip(dir / "long.mp4", 20.0, "640x360");
+  const auto out = dir / "out";
+  // The reader of the reports stops after the first one; the shell tells
+  // how quorvane-cli ended (141: killed by the broken pipe).
+  QProcess p;
+  p.start("/bin/sh", {"-c", "(\"$0\" \"$@\"; echo \"status $?\" >&2) | head -n 1", QV_CLI,
+                      "convert", "--format", "304", "--out", Q(out), "--json", Q(clip)});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  EXPECT_TRUE(p.readAllStandardOutput().startsWith("{\"event\":\"progress\""));
+  EXPECT_TRUE(p.readAllStandardError().contains("status 1\n"));
+  int files = 0;
+  for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(out)) ++files;
+  EXPECT_EQ(files, 0) << "a half-written temporary file was left behind";
+}
