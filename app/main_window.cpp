@@ -382,7 +382,6 @@ void TForm1::moveEvent(QMoveEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  closing_ = true;
   // Detach first, so that no report and no after-work action follows a close.
   FFPlayer->OnPosition = nullptr;
   FFPlayer->OnState = nullptr;

@@ -243,7 +243,9 @@ class TForm1 final : public QWidget, private queue::AddHost {
   std::string ExecutableLibFolder() const;
   // Adds the paths, last first, as the several-files and folder adds do;
   // false when it ended early (a vanished file, an engine refusal, a cancel).
-  bool AddPathsLastFirst(const QStringList& paths, bool stopWhenMissing);
+  // notAdded (when given) collects "name：reason" for each file refused.
+  bool AddPathsLastFirst(const QStringList& paths, bool stopWhenMissing, QStringList* notAdded);
+  void ReportNotAdded(const QStringList& lines);
   void FinishAdd();
   // Exchanges the entry at from with its neighbour at to and selects it there.
   void MoveEntry(int from, int to);
@@ -281,6 +283,5 @@ class TForm1 final : public QWidget, private queue::AddHost {
   QString lastAddFolder_;     // the folder chooser of the folder add
   QString lastOutputFolder_;  // the folder chooser "选择输出目录"
   run::Rebuild rebuild_;      // task index -> queue row, for this run
-  bool closing_ = false;
-  bool stopping_ = false;
+  int shownPictureType_ = 0;  // the snapshot type the menu shows checked
 };

@@ -181,6 +181,7 @@ void TForm1::bsSkinButton20Click() {
 }
 
 void TForm1::ShowPictureType(int type) {
+  shownPictureType_ = type;
   (std::array{BMP1, JPG1, GIF1, PNG1})[type]->setChecked(true);
 }
 
@@ -230,6 +231,7 @@ void TForm1::ChoosePictureType(int type) {
     settings::WritePictureType(ini_, static_cast<settings::PictureType>(type));
   } catch (const settings::IniWriteError& e) {
     ShowWriteError(e);
+    ShowPictureType(shownPictureType_);  // the click checked it already
     return;
   }
   ShowPictureType(type);

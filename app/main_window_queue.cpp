@@ -49,20 +49,38 @@ void TForm1::FinishAdd() {
   lvFiles->setFocus();
 }
 
+// A file the user chose and the engine refused is named with the reason: a
+// silent refusal would leave the user guessing why nothing was added.
+void TForm1::ReportNotAdded(const QStringList& lines) {
+  if (lines.isEmpty()) return;
+  QStringList shown = lines.mid(0, 10);
+  if (lines.size() > 10) shown << QString("……（共 %1 个文件）").arg(lines.size());
+  dialogs_.Information(this, kHint, "以下文件没有添加到转换列表：\n" + shown.join('\n'));
+}
+
+static QString NotAdded(const QString& path, const std::string& reason) {
+  return QFileInfo(path).fileName() + "：" + QString::fromStdString(reason);
+}
+
 void TForm1::btnAddClick() {
   Button6Click();
   if (!queue::LoadEngine(*this)) return;
   const QString file = dialogs_.OpenFile(this, "打开文件", fileFilters_);
   if (file.isEmpty() || !QFileInfo(file).isFile()) return;
-  const queue::AddResult r = queue::AddFile(*this, file.toStdString());
+  std::string reason;
+  const queue::AddResult r = queue::AddFile(*this, file.toStdString(), &reason);
   if (r == queue::AddResult::QueueFull) {
     dialogs_.Information(this, kHint, "转换列表最多只能容纳501个文件，请先转换或删除一些文件。");
     return;
   }
-  if (r == queue::AddResult::Added) FinishAdd();
+  if (r == queue::AddResult::Added)
+    FinishAdd();
+  else
+    ReportNotAdded({NotAdded(file, reason)});
 }
 
-bool TForm1::AddPathsLastFirst(const QStringList& paths, bool stopWhenMissing) {
+bool TForm1::AddPathsLastFirst(const QStringList& paths, bool stopWhenMissing,
+                               QStringList* notAdded) {
   // A long add shows how far it got and may be cancelled after the current
   // file; the window keeps painting meanwhile.
   QProgressDialog progress("正在添加文件……", "取消", 0, paths.size(), this);
@@ -78,12 +96,14 @@ bool TForm1::AddPathsLastFirst(const QStringList& paths, bool stopWhenMissing) {
       if (stopWhenMissing) return false;
       continue;
     }
-    const queue::AddResult r = queue::AddFile(*this, path.toStdString());
+    std::string reason;
+    const queue::AddResult r = queue::AddFile(*this, path.toStdString(), &reason);
     if (r == queue::AddResult::QueueFull) {
       progress.reset();
       dialogs_.Information(this, kHint, "转换列表最多只能容纳501个文件，其余文件没有添加。");
       return false;
     }
+    if (r != queue::AddResult::Added && notAdded) notAdded->append(NotAdded(path, reason));
     if (r == queue::AddResult::Ended) return false;
     progress.setLabelText(QString("正在添加文件…… %1 / %2").arg(done + 1).arg(paths.size()));
     progress.setValue(done + 1);
@@ -96,7 +116,9 @@ void TForm1::Button8Click() {
   if (!queue::LoadEngine(*this)) return;
   const QStringList files = dialogs_.OpenFiles(this, "打开文件", fileFilters_);
   if (files.isEmpty() || !QFileInfo(files.first()).isFile()) return;
-  if (AddPathsLastFirst(files, true)) FinishAdd();
+  QStringList notAdded;
+  if (AddPathsLastFirst(files, true, &notAdded)) FinishAdd();
+  ReportNotAdded(notAdded);
 }
 
 void TForm1::Button12Click() {
@@ -109,7 +131,8 @@ void TForm1::Button12Click() {
   QStringList files;
   for (const std::string& f : queue::GetFilenames(folder.toStdString()))
     files << QString::fromStdString(f);
-  if (!AddPathsLastFirst(files, true)) return;
+  // A folder holds all sorts of files: those that are no media go unremarked.
+  if (!AddPathsLastFirst(files, true, nullptr)) return;
   FinishAdd();
   if (queue_.Count() <= before)
     dialogs_.Information(this, kHint, "在该目录没有发现可以用的视频或音频文件！");
@@ -119,17 +142,22 @@ void TForm1::AddDroppedPaths(const QStringList& paths) {
   if (!bsSkinMenuSpeedButton1->isEnabled()) return;  // not while a batch runs
   Button6Click();
   if (!queue::LoadEngine(*this)) return;
-  // A dropped folder brings its plain files, as the folder add lists them.
+  // A dropped folder brings its plain files, as the folder add lists them;
+  // only files dropped one by one are named when they cannot be added.
   QStringList files;
+  bool folders = false;
   for (const QString& p : paths) {
     if (QFileInfo(p).isDir()) {
+      folders = true;
       for (const std::string& f : queue::GetFilenames(p.toStdString()))
         files << QString::fromStdString(f);
     } else {
       files << p;
     }
   }
-  if (!files.isEmpty() && AddPathsLastFirst(files, false)) FinishAdd();
+  QStringList notAdded;
+  if (!files.isEmpty() && AddPathsLastFirst(files, false, folders ? nullptr : &notAdded)) FinishAdd();
+  ReportNotAdded(notAdded);
 }
 
 void TForm1::btnRemoveClick() {

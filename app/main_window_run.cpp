@@ -33,14 +33,12 @@ void TForm1::btnResumeClick() {
 }
 
 void TForm1::btnStopClick() {
-  states_.Apply(Operation::Stop, !queue_.Empty());
+  ApplyState(Operation::Stop);
   Button23Click();
-  stopping_ = true;
   FFVCL->Stop(true);
   StopPreview();
   // The end-of-batch report clears the engine's task list once it has come;
   // nothing waits for a fixed time here.
-  stopping_ = false;
   ClearTasksWhenIdle();
 }
 

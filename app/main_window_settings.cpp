@@ -8,10 +8,13 @@
 void TForm1::Button17Click() {
   try {
     FileOutPutPath = settings::ReadOutputFolder(ini_, paths_.defaultOutputFolder);
-    Video_OutPut_Folder_Edit->setText(QString::fromStdString(FileOutPutPath));
   } catch (const settings::IniWriteError& e) {
     ShowWriteError(e);
+    // Without a folder every output would land in the file system's root:
+    // the default folder serves this run even though it could not be stored.
+    FileOutPutPath = paths_.defaultOutputFolder;
   }
+  Video_OutPut_Folder_Edit->setText(QString::fromStdString(FileOutPutPath));
 }
 
 void TForm1::Button16Click() {

@@ -208,15 +208,13 @@ int Run::Execute() {
     return 1;
   }
   for (const std::string& file : o_.files) {
-    const queue::AddResult r = queue::AddFile(*this, file);
-    if (r == queue::AddResult::Added) continue;
-    const std::string why = r == queue::AddResult::QueueFull ? "the queue holds at most 501 files"
-                            : r == queue::AddResult::Skipped ? engine_.Probe().LastErrMsg()
-                                                             : engine_.LastErrMsg();
+    if (g_interrupted) break;  // nothing runs yet: nothing to clean up
+    std::string why;
+    if (queue::AddFile(*this, file, &why) == queue::AddResult::Added) continue;
     addErrors_.push_back(file + ": " + why);
     std::cerr << "quorvane-cli: not added: " << file << ": " << why << "\n";
   }
-  if (!queue_.Empty()) {
+  if (!queue_.Empty() && !g_interrupted) {
     rebuild_ = run::RebuildTasks(queue_, engine_, folder_);
     for (const auto& refused : rebuild_.refused)
       addErrors_.push_back(queue_.Cell(refused.row, queue::colInputFile) + ": " + refused.error);

@@ -1,4 +1,5 @@
 // quorvane-cli probe [--json] FILE...: what each file holds.
+#include <filesystem>
 #include <iostream>
 
 #include "cli/commands.h"
@@ -26,7 +27,11 @@ int ProbeCommand(const Args& args) {
   j.BeginArray();
   for (const std::string& file : files) {
     TFFProbe probe;
-    const bool ok = probe.LoadFile(file, "");
+    std::error_code ec;
+    // A pipe or a device would keep the probe waiting for data.
+    const bool regular = std::filesystem::is_regular_file(file, ec);
+    const bool ok = regular && probe.LoadFile(file, "");
+    const std::string error = regular ? probe.LastErrMsg() : "not a regular file";
     allOk = allOk && ok;
     const int64_t duration = ok ? probe.FileStreamInfo().Duration : 0;
     const int64_t size = ok ? probe.FileSize() : 0;
@@ -43,13 +48,13 @@ int ProbeCommand(const Args& args) {
       if (ok)
         j.Null();
       else
-        j.String(probe.LastErrMsg());
+        j.String(error);
       j.EndObject();
     } else if (ok) {
       std::cout << file << "\n  " << queue::DurationText(duration) << ", " << queue::SizeText(size)
                 << "\n" << probe.FileInfoText() << "\n";
     } else {
-      std::cout << file << "\n  error: " << probe.LastErrMsg() << "\n";
+      std::cout << file << "\n  error: " << error << "\n";
     }
   }
   j.EndArray();

@@ -52,14 +52,20 @@ bool LoadEngine(AddHost& host) {
   return false;
 }
 
-AddResult AddFile(AddHost& host, const std::string& path) {
+AddResult AddFile(AddHost& host, const std::string& path, std::string* reason) {
+  std::string ignored;
+  std::string& why = reason ? *reason : ignored;
   Queue& q = host.Entries();
-  if (q.Full() || q.NextFreePair() < 0) return AddResult::QueueFull;
+  if (q.Full() || q.NextFreePair() < 0) {
+    why = "the queue holds at most " + std::to_string(kMaxEntries) + " files";
+    return AddResult::QueueFull;
+  }
   TFFmpegVCL& engine = host.Engine();
 
   TFFProbe& probe = engine.Probe();
   if (!probe.LoadFile(path, "")) {
-    LogBlock(host, "***File load error: " + probe.LastErrMsg());
+    why = probe.LastErrMsg();
+    LogBlock(host, "***File load error: " + why);
     return AddResult::Skipped;
   }
   const TFileStreamInfo info = probe.FileStreamInfo();
@@ -71,12 +77,12 @@ AddResult AddFile(AddHost& host, const std::string& path) {
   int task = -1;
   try {
     task = engine.AddTask(path, in);
+    if (task < 0) why = engine.LastErrMsg();
   } catch (const EEngineError& e) {
-    LogBlock(host, std::string("***File open error: ") + e.what());
-    return AddResult::Ended;
+    why = e.what();
   }
   if (task < 0) {
-    LogBlock(host, "***File open error: " + engine.LastErrMsg());
+    LogBlock(host, "***File open error: " + why);
     return AddResult::Ended;
   }
   host.Log("");
@@ -108,6 +114,7 @@ AddResult AddFile(AddHost& host, const std::string& path) {
       engine.RemoveTask(task);
     } catch (const EEngineError&) {
     }
+    why = refusal;
     LogBlock(host, "***Cannot do convert, error: " + refusal);
     return AddResult::Ended;
   }

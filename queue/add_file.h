@@ -47,6 +47,8 @@ bool LoadEngine(AddHost& host);
 
 // The per-file sequence for one path. Log blocks: "***File load error: ",
 // "***File open error: ", "***Cannot do convert, error: ", "***Can do convert.".
-AddResult AddFile(AddHost& host, const std::string& path);
+// When the file is not added, *reason (if given) says why in FFmpeg's or the
+// engine's words.
+AddResult AddFile(AddHost& host, const std::string& path, std::string* reason = nullptr);
 
 }  // namespace queue

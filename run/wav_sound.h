@@ -11,7 +11,7 @@ namespace run {
 class TWavSound {
  public:
   TWavSound() = default;
-  ~TWavSound();  // waits for the sound that plays to end
+  ~TWavSound();  // cuts a sound that still plays short and waits for its thread
   TWavSound(const TWavSound&) = delete;
   TWavSound& operator=(const TWavSound&) = delete;
 

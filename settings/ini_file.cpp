@@ -103,7 +103,10 @@ void Replace(const std::filesystem::path& file, const std::vector<std::string>& 
     ok = n > 0;
     if (ok) done += static_cast<size_t>(n);
   }
-  ok = ok && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
+  // The new file keeps the old one's permissions.
+  struct stat old {};
+  const mode_t mode = ::stat(file.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+  ok = ok && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   if (!ok || std::rename(tmp.c_str(), file.c_str()) != 0) {
     ::unlink(tmp.c_str());
@@ -139,7 +142,16 @@ void IniFile::WriteString(const std::string& section, const std::string& key,
       key.find_first_of("\r\n=") != std::string::npos ||
       section.find_first_of("\r\n]") != std::string::npos)
     throw IniWriteError(file_);
-  auto lines = ReadLines(file_);
+  // A link is followed, so that the file it names is the one updated.
+  std::error_code ec;
+  const bool link = std::filesystem::symlink_status(file_, ec).type() ==
+                    std::filesystem::file_type::symlink;
+  const std::filesystem::path target = link ? std::filesystem::weakly_canonical(file_, ec) : file_;
+  if (link && ec) throw IniWriteError(file_);
+  // A file that is there but cannot be read would lose its other keys.
+  if (std::filesystem::exists(target, ec) && !std::ifstream(target, std::ios::binary))
+    throw IniWriteError(file_);
+  auto lines = ReadLines(target);
   const Place p = Find(lines, section, key);
   const std::string line = key + "=" + value;
   if (p.key >= 0) {
@@ -150,7 +162,7 @@ void IniFile::WriteString(const std::string& section, const std::string& key,
     lines.push_back("[" + section + "]");
     lines.push_back(line);
   }
-  Replace(file_, lines);
+  Replace(target, lines);
 }
 
 }  // namespace settings

@@ -58,6 +58,11 @@ TEST_F(AddFiles, SeveralFilesAreQueuedLastFirstAndUnreadableOnesSkipped) {
   EXPECT_EQ(Input(1), a.string());
   EXPECT_EQ(form1->SelectedEntry(), 1);
   EXPECT_TRUE(form1->LogText().contains("***File load error: "));
+  // The file the user chose and could not have is named, with the reason.
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].title, "提示");
+  EXPECT_EQ(dialogs.messages[0].text,
+            "以下文件没有添加到转换列表：\nb.wav：Invalid data found when processing input");
   // The same file twice gives two entries naming the same output.
   dialogs.files = {Q(a)};
   form1->btnAddClick();
@@ -141,4 +146,19 @@ TEST_F(AddFiles, AddingWhileAnEntryIsSelectedKeepsThatEntrysChoices) {
   EXPECT_EQ(Cell(0, queue::colChoices), "000004000004");
   // The new entry is built from what the lists showed.
   EXPECT_EQ(Cell(1, queue::colAudioBitrate), "48000");
+}
+
+TEST_F(AddFiles, AFileTheEngineRefusesIsNamedWithItsReason) {
+  // Pictures without sound cannot become an MP3.
+  const auto silent = dir / "silent.mp4";
+  ASSERT_TRUE(testmedia::Run("-f lavfi -i testsrc=duration=1:size=160x120 -c:v mpeg4 \"" +
+                             silent.string() + "\""));
+  dialogs.files = {Q(silent)};
+  form1->btnAddClick();
+  EXPECT_EQ(form1->Entries().Count(), 0);
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_TRUE(dialogs.messages[0].text.startsWith("以下文件没有添加到转换列表：\nsilent.mp4："))
+      << dialogs.messages[0].text.toStdString();
+  EXPECT_TRUE(form1->LogText().contains("***Cannot do convert, error: "));
+  EXPECT_EQ(form1->Engine().TaskCount(), 0) << "the refused task is removed";
 }

@@ -112,7 +112,7 @@ TEST_F(WindowTest, BrowsingStoresTheFolderAndACancelTakesTheLastConfirmedOne) {
   EXPECT_EQ(actions.requests[0], "open-folder " + chosen);
 }
 
-TEST_F(WindowTest, AnUnwritableSettingsFileShowsTheErrorAndLeavesTheFolderEmpty) {
+TEST_F(WindowTest, AnUnwritableSettingsFileShowsTheErrorAndUsesTheDefaultFolder) {
   form5.reset();
   form1.reset();
   std::filesystem::remove_all(dir / "exe");
@@ -120,7 +120,9 @@ TEST_F(WindowTest, AnUnwritableSettingsFileShowsTheErrorAndLeavesTheFolderEmpty)
   form1 = std::make_unique<TForm1>(paths, dialogs, actions);
   ASSERT_FALSE(dialogs.messages.empty());
   EXPECT_EQ(dialogs.messages[0].text.toStdString(), "Unable to write to " + paths.iniFile.string());
-  EXPECT_TRUE(form1->Video_OutPut_Folder_Edit->text().isEmpty());
+  EXPECT_EQ(form1->Video_OutPut_Folder_Edit->text().toStdString(), paths.defaultOutputFolder);
+  EXPECT_EQ(form1->FileOutPutPath, paths.defaultOutputFolder);
+  EXPECT_TRUE(std::filesystem::is_directory(paths.defaultOutputFolder));
 }
 
 TEST_F(WindowTest, RenamingInPlaceWritesTheNameWithTheFormatsExtension) {
@@ -166,4 +168,15 @@ TEST(FileDialogFilters, PatternsMatchAnyLetterCase) {
   EXPECT_EQ(app::CaseFreePattern("*.3gp"), "*.3[gG][pP]");
   EXPECT_EQ(app::CaseFreePattern("*.*"), "*.*");
   EXPECT_EQ(app::CaseFreePattern("*.dvr-ms"), "*.[dD][vV][rR]-[mM][sS]");
+}
+
+TEST_F(WindowTest, APictureTypeThatCannotBeStoredLeavesTheCheckMarkWhereItWas) {
+  // A folder in the settings file's place: every write is refused.
+  std::filesystem::remove(paths.iniFile);
+  std::filesystem::create_directories(paths.iniFile / "x");
+  form1->JPG1->trigger();
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_TRUE(dialogs.messages[0].text.startsWith("Unable to write to"));
+  EXPECT_TRUE(form1->BMP1->isChecked());
+  EXPECT_FALSE(form1->JPG1->isChecked());
 }

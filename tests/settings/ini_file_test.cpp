@@ -68,3 +68,27 @@ TEST(IniFile, AWriteThatFailsMidwayLeavesTheOldFileWhole) {
   for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
   EXPECT_EQ(entries, 1) << "the temporary file was left behind";
 }
+
+TEST(IniFile, AWriteKeepsTheFilesPermissionsAndFollowsALink) {
+  TempDir dir;
+  const auto real = dir.Write("real/option.ini", "[Skin]\nSetSkin=2\n");
+  std::filesystem::permissions(real, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  std::filesystem::create_symlink(real, dir / "option.ini");
+  IniFile ini(dir / "option.ini");
+  ini.WriteString("Skin", "SetSkin", "5");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "option.ini"));
+  EXPECT_EQ(TempDir::Read(real), "[Skin]\nSetSkin=5\n");
+  EXPECT_EQ(std::filesystem::status(real).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+TEST(IniFile, AFileThatCannotBeReadIsNotReplacedByOneKey) {
+  TempDir dir;
+  const auto file = dir.Write("option.ini", "[OutPath]\nOutPath=/kept\n[Skin]\nSetSkin=2\n");
+  std::filesystem::permissions(file, std::filesystem::perms::none);
+  if (std::ifstream(file)) GTEST_SKIP() << "this user reads files without permission (root)";
+  IniFile ini(file);
+  EXPECT_THROW(ini.WriteString("Skin", "SetSkin", "0"), IniWriteError);
+  std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+  EXPECT_EQ(TempDir::Read(file), "[OutPath]\nOutPath=/kept\n[Skin]\nSetSkin=2\n");
+}
