@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/logger.h"
+#include "engine/media_input.h"
 #include "engine/picture_rgb.h"
 
 namespace {
@@ -43,6 +44,7 @@ int TPlaySession::InterruptCallback(void* self) {
 }
 
 bool TPlaySession::Open(const std::string& fileName, std::string& err) {
+  if (!media::MayOpen(fileName, &err)) return false;
   AVFormatContext* fmt = avformat_alloc_context();
   if (!fmt) {
     err = av::ErrorText(AVERROR(ENOMEM));

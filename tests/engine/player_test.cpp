@@ -373,7 +373,8 @@ TEST_P(PlayerOpenFails, WithTheReasonAndNothingOpen) {
 INSTANTIATE_TEST_SUITE_P(Files, PlayerOpenFails,
                          ::testing::Values(BadCase{"Missing", Missing, "No such file or directory"},
                                            BadCase{"NotMedia", testmedia::Text, "Invalid data"},
-                                           BadCase{"Empty", testmedia::Empty, "Invalid data"}),
+                                           BadCase{"Empty", testmedia::Empty, "Invalid data"},
+                                           BadCase{"Pipe", testmedia::Pipe, "Not a regular file"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Player, DestroyedWhilePlayingItStopsAndNoEventFollows) {

@@ -160,16 +160,29 @@ TEST(Safety, ABadInputAmongGoodOnesFailsAloneInTheBatch) {
 }
 
 TEST(Safety, AnInputReplacedByNonMediaAfterItWasAddedFailsClearly) {
-  const std::string dir = testmedia::FreshDir("replaced-input");
-  const std::string input = dir + "/in.wav";
-  fs::copy_file(testmedia::Tone(), input);
-  harness::Engine e;
-  ASSERT_EQ(e.Add(input, dir + "/out.mp3", harness::CatalogueRecord(100)), 0);
-  std::ofstream(input, std::ios::trunc) << "no longer sound";
-  ASSERT_TRUE(e.Run(1));
-  EXPECT_TRUE(e.EndOf(0).Exception);
-  EXPECT_EQ(e.EndOf(0).ExceptionMsg, "Invalid data found when processing input");
-  EXPECT_EQ(harness::FilesIn(dir), std::vector<std::string>{"in.wav"});
+  struct Case {
+    const char* name;
+    bool (*replace)(const std::string& path);
+    const char* error;
+  } cases[] = {
+      {"text", [](const std::string& p) { return (std::ofstream(p, std::ios::trunc) << "no longer sound").good(); },
+       "Invalid data found when processing input"},
+      // A worker that opened a pipe would wait for a writer beyond any stop.
+      {"pipe", [](const std::string& p) { return fs::remove(p) && testmedia::MakePipe(p); },
+       "Not a regular file: a pipe, a socket or a device cannot be read as media"},
+  };
+  for (const Case& c : cases) {
+    const std::string dir = testmedia::FreshDir("replaced-input");
+    const std::string input = dir + "/in.wav";
+    fs::copy_file(testmedia::Tone(), input);
+    harness::Engine e;
+    ASSERT_EQ(e.Add(input, dir + "/out.mp3", harness::CatalogueRecord(100)), 0) << c.name;
+    ASSERT_TRUE(c.replace(input)) << c.name;
+    ASSERT_TRUE(e.Run(1)) << c.name;
+    EXPECT_TRUE(e.EndOf(0).Exception) << c.name;
+    EXPECT_EQ(e.EndOf(0).ExceptionMsg, c.error) << c.name;
+    EXPECT_EQ(harness::FilesIn(dir), std::vector<std::string>{"in.wav"}) << c.name;
+  }
 }
 
 }  // namespace

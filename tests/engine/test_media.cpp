@@ -1,14 +1,19 @@
 #include "tests/engine/test_media.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "engine/av_helpers.h"
 
@@ -143,6 +148,24 @@ std::string Text() {
     f << "This is not a media file.\nJust two lines of text.\n";
     return f.good();
   });
+}
+
+bool MakePipe(const std::string& path) {
+  if (mkfifo(path.c_str(), 0600) != 0) return false;
+  std::thread([path] {
+    for (;;) {
+      // Without a reader waiting this fails at once (ENXIO); it ends with the pipe.
+      const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) close(fd);
+      else if (errno == ENOENT) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }).detach();
+  return true;
+}
+
+std::string Pipe() {
+  return Once("pipe.mp4", [](const std::string& p) { return MakePipe(p); });
 }
 
 std::string ShortClip() {
