@@ -80,6 +80,21 @@ TEST(Safety, ASuccessReplacesTheFileWhenOverwritingWasChosen) {
   EXPECT_EQ(harness::FilesIn(dir), std::vector<std::string>{"new.mp3"});
 }
 
+// The work is written under a longer temporary name first; a name that uses
+// all the room the folder gives must still come out under its own name.
+TEST(Safety, AnOutputNameAsLongAsTheFolderTakesIsWritten) {
+  std::string chinese;
+  for (int i = 0; i < 83; ++i) chinese += "视";  // 249 bytes
+  const std::string names[] = {chinese + ".mp3", std::string(251, 'a') + ".mp3"};
+  for (const std::string& name : names) {
+    const std::string dir = testmedia::FreshDir("long-name");
+    const harness::Converted c = harness::Convert(testmedia::Tone(), dir + "/" + name, harness::CatalogueRecord(100));
+    ASSERT_TRUE(c.added) << c.refusal;
+    EXPECT_TRUE(c.end.Finished) << c.end.ExceptionMsg;
+    EXPECT_EQ(harness::FilesIn(dir), std::vector<std::string>{name});
+  }
+}
+
 TEST(Safety, AnOutputFolderThatCannotBeWrittenFailsTheTask) {
   const std::string dir = testmedia::FreshDir("nofolder");
   ExpectFailure(testmedia::Tone(), dir, "missing/out.mp3", harness::CatalogueRecord(100),
