@@ -118,7 +118,9 @@ void TPlaySession::PresentLoop() {
       const bool videoDone =
           !video_.Ctx || (videoEndSerial == serial &&
                           (shownSerial != serial || (clock && *clock >= shownUntil)));
-      const bool audioDone = !audio_.Ctx || audioBuffer_.Drained(serial);
+      // The last sound handed to the output is heard a device buffer later.
+      const bool audioDone = !audio_.Ctx || (audioBuffer_.Drained(serial) &&
+                                             (!clock || *clock >= audioBuffer_.SoundEnd(serial)));
       if (videoDone && audioDone) {
         if (clock) report(serial, *clock, reportedSerial != serial);
         sink_.Ended(serial);

@@ -104,9 +104,11 @@ TEST(AudioBuffer, DrainedOnlyOnceTheEndOfItsSerialHasBeenPlayed) {
   int serial;
   b.Read(out, 8, pts, serial);
   EXPECT_TRUE(b.Drained(0));
+  EXPECT_EQ(b.SoundEnd(0), 8000) << "8 bytes at 1000 a second from 0";
   EXPECT_FALSE(b.Drained(1));
   b.Reset(1);
   EXPECT_FALSE(b.Drained(1));
+  EXPECT_EQ(b.SoundEnd(1), INT64_MIN) << "nothing written since the seek";
   b.SetEof(0);  // late end of the old serial
   EXPECT_FALSE(b.Drained(1));
 }

@@ -169,7 +169,9 @@ TEST_P(PlayerEnd, PlaysToTheEndOnceThenTheHostsRewindWaitsAtTheStart) {
   EXPECT_EQ(seen.states.front(), TPlayState::psPlay);
   ASSERT_GE(seen.positions.size(), 3u) << "positions arrive while playing";
   EXPECT_TRUE(std::is_sorted(seen.positions.begin(), seen.positions.end()));
-  EXPECT_NEAR(seen.positions.back(), seen.duration, 100000) << "the last position is the end";
+  // The end comes once the last sound has been heard, not when it was handed
+  // to the device: the position has reached the end by then.
+  EXPECT_NEAR(seen.positions.back(), seen.duration, 25000) << "the last position is the end";
   EXPECT_EQ(seen.pictures > 0, c.hasPicture);
 
   // Rewound: a picture (when there are any) and the position 0, then nothing.
