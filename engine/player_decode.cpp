@@ -58,9 +58,7 @@ void TPlaySession::DecodeLoop(TDecoder& dec, TFrameQueue<TPacketItem>& packets, 
 }
 
 void TPlaySession::VideoDecodeLoop() {
-  const AVRational rate = av_guess_frame_rate(format_.get(), video_.St, nullptr);
-  const int64_t defaultDuration =
-      rate.num > 0 && rate.den > 0 ? av_rescale_q(1, av_inv_q(rate), AV_TIME_BASE_Q) : 40000;
+  const int64_t defaultDuration = videoFrameUs_;
   int64_t nextPts = 0;
   DecodeLoop(
       video_, videoPackets_,

@@ -70,6 +70,10 @@ bool TPlaySession::Open(const std::string& fileName, std::string& err) {
   const int v = BestMovingPicture(fmt);
   if (v >= 0 && !OpenDecoder(v, video_, videoErr))
     EngineLog(TLogLevel::llWarning, "player: video stream " + std::to_string(v) + ": " + videoErr);
+  if (video_.Ctx) {
+    const AVRational rate = av_guess_frame_rate(fmt, video_.St, nullptr);
+    if (rate.num > 0 && rate.den > 0) videoFrameUs_ = av_rescale_q(1, av_inv_q(rate), AV_TIME_BASE_Q);
+  }
   const int a = av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, v, nullptr, 0);
   if (a >= 0 && !OpenDecoder(a, audio_, audioErr))
     EngineLog(TLogLevel::llWarning, "player: audio stream " + std::to_string(a) + ": " + audioErr);

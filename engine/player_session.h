@@ -132,6 +132,9 @@ class TPlaySession {
   TDecoder audio_, video_;
   int64_t duration_ = 0;
   int64_t startTime_ = 0;  // the file's first time stamp, microseconds
+  // A picture's time when its packet tells none. Settled by Open: the
+  // demuxer's parsers update what FFmpeg guesses it from while they run.
+  int64_t videoFrameUs_ = 40000;
   int areaW_ = 0, areaH_ = 0;
 
   std::atomic<bool> aborted_{false};
