@@ -20,6 +20,7 @@ extern "C" {
 #include "engine/logger.h"
 #include "engine/messages.h"
 #include "engine/mux.h"
+#include "engine/orientation.h"
 #include "engine/preview.h"
 #include "engine/progress.h"
 
@@ -195,6 +196,7 @@ class Conversion {
     const TVideoPlan& v = plan_.video;
     TVideoChain c;
     SetTrim(c.trimStartUs, c.trimEndUs);
+    c.orientation = OrientationFilters(StreamOrientation(p.stream));
     c.cropTop = v.cropTop;
     c.cropBottom = v.cropBottom;
     c.cropLeft = v.cropLeft;

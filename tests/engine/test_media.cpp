@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -16,6 +17,10 @@
 #include <thread>
 
 #include "engine/av_helpers.h"
+
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
 
 namespace fs = std::filesystem;
 
@@ -224,6 +229,17 @@ double Peak(const AVFrame* f) {
   return peak;
 }
 
+// The brightest quarter of a YUV picture by its luma plane, -1 for others.
+int BrightQuarter(const AVFrame* f) {
+  const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(f->format));
+  if (!d || (d->flags & AV_PIX_FMT_FLAG_RGB) || d->comp[0].depth != 8 || f->width < 2 || f->height < 2) return -1;
+  int64_t sum[4] = {};
+  for (int y = 0; y < f->height; ++y)
+    for (int x = 0; x < f->width; ++x)
+      sum[(y >= f->height / 2) * 2 + (x >= f->width / 2)] += f->data[0][y * f->linesize[0] + x];
+  return static_cast<int>(std::max_element(sum, sum + 4) - sum);
+}
+
 }  // namespace
 
 Decoded DecodeAll(const std::string& path) {
@@ -288,6 +304,7 @@ Decoded DecodeAll(const std::string& path) {
     while (avcodec_receive_frame(c, frame.get()) >= 0) {
       ++s.frames;
       if (s.kind == "audio") s.peak = std::max(s.peak, Peak(frame.get()));
+      if (s.kind == "video" && s.frames == 1) s.brightQuarter = BrightQuarter(frame.get());
       const int64_t ts = frame->best_effort_timestamp;
       if (ts != AV_NOPTS_VALUE) {
         if (first[i] == AV_NOPTS_VALUE) first[i] = ts;

@@ -59,6 +59,8 @@ struct Decoded {
     double peak = 0;         // audio: the loudest sample, 1.0 = full scale
     uint32_t tag = 0;        // the stream's codec tag
     std::string language;    // the stream's "language" tag
+    int brightQuarter = -1;  // video: the brightest quarter of the first picture,
+                             // 0 top left, 1 top right, 2 bottom left, 3 bottom right
   };
   std::map<std::string, std::string> metadata;  // the container's tags
   std::vector<Stream> streams;
