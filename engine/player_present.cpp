@@ -14,9 +14,14 @@ constexpr int64_t kIdleWaitUs = 10000;
 
 void TPlaySession::Show(TPictureItem item) {
   const AVFrame& frame = *item.Frame;
+  // Fitted upright; scaled before the turn, so with swapped sides.
+  const bool swapped = orientation_.SidesSwapped();
   int w = 0, h = 0;
-  FitPicture(frame.width, frame.height, frame.sample_aspect_ratio, areaW_, areaH_, w, h);
-  TVideoFrame picture = ToRgb(frame, w, h, presentScaler_);
+  if (swapped)
+    FitPicture(frame.height, frame.width, av_inv_q(frame.sample_aspect_ratio), areaW_, areaH_, w, h);
+  else
+    FitPicture(frame.width, frame.height, frame.sample_aspect_ratio, areaW_, areaH_, w, h);
+  TVideoFrame picture = Orient(ToRgb(frame, swapped ? h : w, swapped ? w : h, presentScaler_), orientation_);
   {
     std::lock_guard lock(shownMutex_);
     shown_ = std::move(item.Frame);

@@ -73,6 +73,7 @@ bool TPlaySession::Open(const std::string& fileName, std::string& err) {
   if (video_.Ctx) {
     const AVRational rate = av_guess_frame_rate(fmt, video_.St, nullptr);
     if (rate.num > 0 && rate.den > 0) videoFrameUs_ = av_rescale_q(1, av_inv_q(rate), AV_TIME_BASE_Q);
+    orientation_ = StreamOrientation(video_.St);
   }
   const int a = av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, v, nullptr, 0);
   if (a >= 0 && !OpenDecoder(a, audio_, audioErr))
@@ -116,8 +117,15 @@ bool TPlaySession::OpenDecoder(int stream, TDecoder& dec, std::string& err) {
   return true;
 }
 
-int TPlaySession::FrameWidth() const { return video_.Ctx ? video_.St->codecpar->width : -1; }
-int TPlaySession::FrameHeight() const { return video_.Ctx ? video_.St->codecpar->height : -1; }
+int TPlaySession::FrameWidth() const {
+  if (!video_.Ctx) return -1;
+  return orientation_.SidesSwapped() ? video_.St->codecpar->height : video_.St->codecpar->width;
+}
+
+int TPlaySession::FrameHeight() const {
+  if (!video_.Ctx) return -1;
+  return orientation_.SidesSwapped() ? video_.St->codecpar->width : video_.St->codecpar->height;
+}
 
 void TPlaySession::Spawn(void (TPlaySession::*loop)()) {
   ++running_;
@@ -211,5 +219,5 @@ TVideoFrame TPlaySession::CurrentFrame() const {
     if (!shown_ || !copy || av_frame_ref(copy.get(), shown_.get()) < 0) return {};
   }
   av::SwsPtr sws;
-  return ToRgb(*copy, copy->width, copy->height, sws);
+  return Orient(ToRgb(*copy, copy->width, copy->height, sws), orientation_);
 }

@@ -379,6 +379,44 @@ INSTANTIATE_TEST_SUITE_P(Files, PlayerOpenFails,
                                            BadCase{"Pipe", testmedia::Pipe, "Not a regular file"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The brightest quarter of an RGB picture: 0 top left, 1 top right, 2 bottom
+// left, 3 bottom right.
+int BrightQuarter(const TVideoFrame& f) {
+  int64_t sum[4] = {};
+  for (int y = 0; y < f.Height; ++y)
+    for (int x = 0; x < f.Width; ++x)
+      for (int c = 0; c < 3; ++c)
+        sum[(y >= f.Height / 2) * 2 + (x >= f.Width / 2)] += f.Rgb[(size_t(y) * f.Width + x) * 3 + c];
+  return static_cast<int>(std::max_element(sum, sum + 4) - sum);
+}
+
+// A phone's portrait film: sideways pictures and the turn that stands them
+// up. The player shows them upright, as the ffmpeg tool (the judge) does.
+TEST_F(Player, PicturesFilmedSidewaysShowUpright) {
+  const std::string dir = testmedia::FreshDir("player-turned");
+  const std::string turned = dir + "/turned.mp4";
+  ASSERT_TRUE(testmedia::Ffmpeg("-f lavfi -i color=c=black:size=96x72:rate=25:duration=0.4 "
+                                "-vf drawbox=x=0:y=0:w=48:h=36:color=white:t=fill -c:v mpeg4 '" + dir + "/upright.mp4'"));
+  ASSERT_TRUE(testmedia::Ffmpeg("-i '" + dir + "/upright.mp4' -c copy -metadata:s:v rotate=90 '" + turned + "'"));
+  ASSERT_TRUE(testmedia::Ffmpeg("-i '" + turned + "' -c:v mpeg4 '" + dir + "/judge.mp4'"));
+  const testmedia::Decoded judge = testmedia::DecodeAll(dir + "/judge.mp4");
+  ASSERT_NE(judge.Find("video"), nullptr);
+  ASSERT_EQ(judge.Find("video")->width, 72);
+  const int quarter = judge.Find("video")->brightQuarter;
+  ASSERT_NE(quarter, 0) << "the judge turned it";
+
+  OpenAndShowFirstPicture(turned);
+  EXPECT_EQ(seen.frameWidth, 72);
+  EXPECT_EQ(seen.frameHeight, 96);
+  EXPECT_EQ(seen.lastPicture.Width, 60);  // tall in the 80 x 80 area
+  EXPECT_EQ(seen.lastPicture.Height, 80);
+  EXPECT_EQ(BrightQuarter(seen.lastPicture), quarter);
+  const TVideoFrame own = player->CurrentFrame();
+  EXPECT_EQ(own.Width, 72);
+  EXPECT_EQ(own.Height, 96);
+  EXPECT_EQ(BrightQuarter(own), quarter);
+}
+
 TEST_F(Player, DestroyedWhilePlayingItStopsAndNoEventFollows) {
   ASSERT_TRUE(player->Open(Clip(), &screen, false));
   ASSERT_TRUE(WaitFor([&] { return seen.positions.size() >= 2; }));
