@@ -58,7 +58,7 @@ void TPlaySession::PresentLoop() {
 
     // Pictures: the first of a serial at once (also while paused, so an open
     // or a seek shows where it is), then each at its time.
-    while (video_.Ctx && !aborted_) {
+    while (video_.Present() && !aborted_) {
       bool has = false, end = false;
       int itemSerial = 0;
       int64_t pts = 0, duration = 0;
@@ -121,10 +121,10 @@ void TPlaySession::PresentLoop() {
     if (!paused && endedSerial != serial) {
       if (clock && now >= nextReport) report(serial, *clock, reportedSerial != serial);
       const bool videoDone =
-          !video_.Ctx || (videoEndSerial == serial &&
+          !video_.Present() || (videoEndSerial == serial &&
                           (shownSerial != serial || (clock && *clock >= shownUntil)));
       // The last sound handed to the output is heard a device buffer later.
-      const bool audioDone = !audio_.Ctx || (audioBuffer_.Drained(serial) &&
+      const bool audioDone = !audio_.Present() || (audioBuffer_.Drained(serial) &&
                                              (!clock || *clock >= audioBuffer_.SoundEnd(serial)));
       if (videoDone && audioDone) {
         if (clock) report(serial, *clock, reportedSerial != serial);

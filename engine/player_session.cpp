@@ -118,12 +118,12 @@ bool TPlaySession::OpenDecoder(int stream, TDecoder& dec, std::string& err) {
 }
 
 int TPlaySession::FrameWidth() const {
-  if (!video_.Ctx) return -1;
+  if (!video_.Present()) return -1;
   return orientation_.SidesSwapped() ? video_.St->codecpar->height : video_.St->codecpar->width;
 }
 
 int TPlaySession::FrameHeight() const {
-  if (!video_.Ctx) return -1;
+  if (!video_.Present()) return -1;
   return orientation_.SidesSwapped() ? video_.St->codecpar->width : video_.St->codecpar->height;
 }
 

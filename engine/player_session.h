@@ -104,9 +104,11 @@ class TPlaySession {
 
  private:
   struct TDecoder {
-    int Stream = -1;
+    int Stream = -1;  // set by a successful open, then fixed
     AVStream* St = nullptr;
+    // Owned by the decode thread once it runs, which frees it as it ends.
     av::CodecContextPtr Ctx;
+    bool Present() const { return Stream >= 0; }
   };
 
   bool OpenDecoder(int stream, TDecoder& dec, std::string& err);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -415,6 +417,47 @@ TEST_F(Player, PicturesFilmedSidewaysShowUpright) {
   EXPECT_EQ(own.Width, 72);
   EXPECT_EQ(own.Height, 96);
   EXPECT_EQ(BrightQuarter(own), quarter);
+}
+
+// A damaged file: the decoder's own threads log what they find, each line
+// handed to the main thread, which they wait for. A stop meanwhile must not
+// wait for those threads on the main thread. The player runs on a thread of
+// its own here (its dispatcher's main thread), so that a hang fails the test
+// instead of holding up the run.
+TEST(PlayerDamage, AStopWhileTheDecoderLogsDamageEnds) {
+  const std::string dir = testmedia::FreshDir("player-damaged");
+  const std::string damaged = dir + "/damaged.mkv";
+  ASSERT_TRUE(testmedia::Ffmpeg("-f lavfi -i testsrc2=size=320x240:rate=25:duration=2 "
+                                "-c:v libx264 -preset ultrafast -g 250 '" + dir + "/whole.mkv'"));
+  ASSERT_TRUE(testmedia::Ffmpeg("-i '" + dir + "/whole.mkv' -c copy -bsf:v noise=amount=100 '" + damaged + "'"));
+  struct Run {
+    std::atomic<bool> done{false};
+    std::atomic<int> stops{0};
+  };
+  auto run = std::make_shared<Run>();
+  std::thread([run, damaged] {
+    TQueueDispatcher dispatcher;
+    TFFLogger logger(dispatcher);
+    int lines = 0;
+    logger.OnLog = [&](uint32_t, TLogLevel, const std::string&) { ++lines; };
+    TFFPlayer player(dispatcher);
+    for (int i = 0; i < 5; ++i) {
+      if (!player.Open(damaged, nullptr, false)) break;
+      const int before = lines;
+      dispatcher.WaitFor([&] { return lines > before + 3; }, 30000);  // the decoder is at work
+      player.Stop(true);
+      ++run->stops;
+    }
+    run->done = true;
+  }).detach();
+  for (int i = 0; i < 6000 && !run->done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  if (!run->done) {
+    // The stuck thread holds FFmpeg's log: nothing after this could run.
+    ADD_FAILURE() << "the stop waited for the decoder's threads, which waited for it";
+    std::fflush(nullptr);
+    std::_Exit(1);
+  }
+  EXPECT_EQ(run->stops, 5);
 }
 
 TEST_F(Player, DestroyedWhilePlayingItStopsAndNoEventFollows) {
