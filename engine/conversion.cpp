@@ -108,6 +108,9 @@ class Conversion {
     if (SameFile(task_.inputPath, plan_.path))
       return Fail("The output file is the input file itself: \"" + plan_.path + "\"");
     if (!demux_.Open(task_, control_, &error_)) return false;
+    if (demux_.DurationUs() > 0 && demux_.SkipUs() >= demux_.DurationUs())
+      return Fail("The start offset " + TimeText(demux_.SkipUs()) + " lies beyond the end of the input (" +
+                  TimeText(demux_.DurationUs()) + ")");
     if (!muxer_.Create(plan_, control_, &error_)) return false;
     Note(TLogLevel::llInfo, "converting \"" + task_.inputPath + "\" to \"" + plan_.path + "\"");
 

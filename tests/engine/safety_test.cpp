@@ -62,6 +62,14 @@ TEST(Safety, AWavShorterThanItsHeaderConvertsTheSoundThereIs) {
   EXPECT_NEAR(d.Find("audio")->lastEnd / 1e6, 1.0, 0.1);
 }
 
+// Not "nothing could be decoded": the record asks for what is not there.
+TEST(Safety, AStartOffsetBeyondTheEndFailsSayingSo) {
+  TOutputOptions o = harness::CatalogueRecord(100);
+  o.TimeStart = 5000000;
+  ExpectFailure(testmedia::Tone(), testmedia::FreshDir("late-start"), "late.mp3", o,
+                "The start offset 00:00:05 lies beyond the end of the input (00:00:02)");
+}
+
 TEST(Safety, AFailureNeverHarmsAFileAlreadyThere) {
   const std::string dir = testmedia::FreshDir("kept");
   const std::string out = dir + "/kept.mp3";
