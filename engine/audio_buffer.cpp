@@ -21,6 +21,7 @@ bool TAudioBuffer::Write(int serial, const uint8_t* data, size_t n, int64_t pts)
     const size_t chunk = std::min({n, ring_.size() - fill_, ring_.size() - tail});
     std::memcpy(ring_.data() + tail, data, chunk);
     fill_ += chunk;
+    wrote_ = true;
     data += chunk;
     n -= chunk;
     endPts_ += static_cast<int64_t>(chunk) * 1000000 / bytesPerSecond_;
@@ -55,6 +56,7 @@ void TAudioBuffer::Reset(int serial) {
   std::lock_guard lock(mutex_);
   serial_ = serial;
   head_ = fill_ = 0;
+  wrote_ = false;
   eof_ = false;
   space_.notify_all();
 }
@@ -62,6 +64,11 @@ void TAudioBuffer::Reset(int serial) {
 bool TAudioBuffer::Drained(int serial) const {
   std::lock_guard lock(mutex_);
   return serial == serial_ && eof_ && fill_ == 0;
+}
+
+int64_t TAudioBuffer::SoundEnd(int serial) const {
+  std::lock_guard lock(mutex_);
+  return serial == serial_ && wrote_ ? endPts_ : INT64_MIN;
 }
 
 void TAudioBuffer::Abort() {

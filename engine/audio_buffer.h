@@ -38,8 +38,13 @@ class TAudioBuffer {
 
   // Seek: drop everything, take the new serial.
   void Reset(int serial);
-  // Every write of serial has been played out.
+  // Every write of serial has been handed to the output (which still has
+  // its own buffer to play).
   bool Drained(int serial) const;
+  // The file position just after the last sound written for serial, which
+  // the clock reaches when that sound has been heard; INT64_MIN when
+  // nothing was written for it.
+  int64_t SoundEnd(int serial) const;
   void Abort();
 
  private:
@@ -52,6 +57,7 @@ class TAudioBuffer {
   size_t fill_ = 0;
   int64_t endPts_ = 0;  // file position just after the last byte written
   int serial_ = 0;
+  bool wrote_ = false;  // something was written in serial_
   bool eof_ = false;
   bool aborted_ = false;
 };

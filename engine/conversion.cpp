@@ -20,6 +20,7 @@ extern "C" {
 #include "engine/logger.h"
 #include "engine/messages.h"
 #include "engine/mux.h"
+#include "engine/orientation.h"
 #include "engine/preview.h"
 #include "engine/progress.h"
 
@@ -107,6 +108,9 @@ class Conversion {
     if (SameFile(task_.inputPath, plan_.path))
       return Fail("The output file is the input file itself: \"" + plan_.path + "\"");
     if (!demux_.Open(task_, control_, &error_)) return false;
+    if (demux_.DurationUs() > 0 && demux_.SkipUs() >= demux_.DurationUs())
+      return Fail("The start offset " + TimeText(demux_.SkipUs()) + " lies beyond the end of the input (" +
+                  TimeText(demux_.DurationUs()) + ")");
     if (!muxer_.Create(plan_, control_, &error_)) return false;
     Note(TLogLevel::llInfo, "converting \"" + task_.inputPath + "\" to \"" + plan_.path + "\"");
 
@@ -195,6 +199,7 @@ class Conversion {
     const TVideoPlan& v = plan_.video;
     TVideoChain c;
     SetTrim(c.trimStartUs, c.trimEndUs);
+    c.orientation = OrientationFilters(StreamOrientation(p.stream));
     c.cropTop = v.cropTop;
     c.cropBottom = v.cropBottom;
     c.cropLeft = v.cropLeft;

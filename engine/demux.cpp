@@ -45,6 +45,10 @@ int64_t TDemuxer::RemainingUs() const {
   return std::max<int64_t>(ic_->duration - skipUs_, 0);
 }
 
+int64_t TDemuxer::DurationUs() const {
+  return ic_->duration == AV_NOPTS_VALUE ? 0 : std::max<int64_t>(ic_->duration, 0);
+}
+
 bool TDemuxer::DurationEstimated() const {
   return ic_->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
 }

@@ -29,6 +29,8 @@ class TDemuxer {
   int64_t SkipUs() const { return skipUs_; }
   // Length of the input from the start offset on, microseconds; 0 unknown.
   int64_t RemainingUs() const;
+  // The input's whole length, microseconds; 0 unknown.
+  int64_t DurationUs() const;
   // True when the container's duration is only estimated from its bit rate.
   bool DurationEstimated() const;
   // The stream's frame rate as far as it can be told; {0, 1} when not.

@@ -73,7 +73,7 @@ struct TFFmpegVCL::Impl {
   mutable std::mutex mutex;
   bool working = false;  // under mutex
   std::unique_ptr<TBatch> batch;
-  int handlerDepth = 0;  // main thread: inside OnProgress
+  int handlerDepth = 0;  // main thread: inside OnProgress whose worker waits
 
   std::atomic<TThreadPriority> priority{TThreadPriority::tpNormal};
   std::atomic<bool> preview{false};
@@ -122,13 +122,15 @@ void TFFmpegVCL::Impl::Start(int count) {
     host.codecThreads = threads;
     host.progressIntervalMs = [this] { return progressInterval.load(); };
     host.progress = [this](const TProgressInfo& info) {
-      auto deliver = [s = shared, info, this] {
+      const bool send = sendProgress.load();
+      // Only a sent report has its worker waiting for the handler.
+      auto deliver = [s = shared, info, this, send] {
         if (!s->owner || !s->owner->OnProgress) return;
-        ++handlerDepth;
+        if (send) ++handlerDepth;
         s->owner->OnProgress(info);
-        --handlerDepth;
+        if (send) --handlerDepth;
       };
-      if (sendProgress.load())
+      if (send)
         dispatcher.Send(deliver);
       else
         dispatcher.Post(deliver);

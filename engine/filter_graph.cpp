@@ -65,6 +65,7 @@ bool TFilterGraph::ConfigureVideo(const TVideoInput& in, const TVideoChain& c, s
                            ":pixel_aspect=" + Ratio(sar.num ? sar : AVRational{1, 1});
   std::string chain;
   Append(chain, Trim("trim", c.trimStartUs, c.trimEndUs));
+  Append(chain, c.orientation);
   if (c.cropTop || c.cropBottom || c.cropLeft || c.cropRight)
     Append(chain, "crop=w=iw-" + std::to_string(c.cropLeft + c.cropRight) + ":h=ih-" +
                       std::to_string(c.cropTop + c.cropBottom) + ":x=" + std::to_string(c.cropLeft) +

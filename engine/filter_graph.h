@@ -30,6 +30,7 @@ struct TAudioInput {
 struct TVideoChain {
   int64_t trimStartUs = INT64_MIN;  // INT64_MIN = no trimming at the start
   int64_t trimEndUs = INT64_MAX;    // INT64_MAX = no trimming at the end
+  std::string orientation;  // filters that stand the picture upright, first
   int cropTop = 0, cropBottom = 0, cropLeft = 0, cropRight = 0;
   std::string userFilters;
   AVRational frameRate{0, 1};       // constant rate output; 0 = pictures as they come

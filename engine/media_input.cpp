@@ -1,5 +1,7 @@
 #include "engine/media_input.h"
 
+#include <sys/stat.h>
+
 #include <cinttypes>
 #include <cstdio>
 #include <tuple>
@@ -102,7 +104,18 @@ std::string DurationText(int64_t duration) {
 
 }  // namespace
 
+bool MayOpen(const std::string& path, std::string* error) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return true;
+  if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || S_ISCHR(st.st_mode)) {
+    *error = msg::kNotAFile;
+    return false;
+  }
+  return true;
+}
+
 av::InputFormatPtr OpenInput(const OpenRequest& request, std::string* error) {
+  if (!MayOpen(request.path, error)) return nullptr;
   // An input kept after an earlier look is in the state a fresh analysis
   // leaves; with options of its own the opener needs a fresh open.
   if (!request.options || request.options->Empty()) {

@@ -16,6 +16,11 @@ struct OpenRequest {
   AVIOInterruptCB interrupt{nullptr, nullptr};
 };
 
+// False with *error set when path names a pipe, a socket or a character
+// device: opening one waits for a writer and reading one may wait for ever,
+// beyond the reach of any stop. A missing path passes (the open says so).
+bool MayOpen(const std::string& path, std::string* error);
+
 // Opens the file and reads its stream parameters. On failure returns null
 // and sets *error to FFmpeg's text. A file without audio or video is refused.
 av::InputFormatPtr OpenInput(const OpenRequest& request, std::string* error);

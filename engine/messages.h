@@ -13,6 +13,7 @@ inline constexpr const char* kIncorrectFrameRate = "Incorrect frame rate";
 inline constexpr const char* kIncorrectAspectRatio = "Incorrect aspect ratio";
 inline constexpr const char* kNoOutputFile = "At least one output file must be specified";
 inline constexpr const char* kNoMediaStream = "No audio or video stream found";
+inline constexpr const char* kNotAFile = "Not a regular file: a pipe, a socket or a device cannot be read as media";
 
 // An encoder, muxer or demuxer option that was refused:
 // Invalid option "name=value" for libx264: Option not found

@@ -43,3 +43,24 @@ TVideoFrame ToRgb(const AVFrame& frame, int outW, int outH, av::SwsPtr& cache) {
   av_freep(&data[0]);
   return out;
 }
+
+TVideoFrame Orient(TVideoFrame in, const TOrientation& o) {
+  if (o.Upright() || in.Width <= 0) return in;
+  const int w = in.Width, h = in.Height;
+  TVideoFrame out;
+  out.Width = o.SidesSwapped() ? h : w;
+  out.Height = o.SidesSwapped() ? w : h;
+  out.Rgb.resize(in.Rgb.size());
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const int fx = o.hflip ? w - 1 - x : x, fy = o.vflip ? h - 1 - y : y;
+      int tx = fx, ty = fy;  // where the pixel lands after the clockwise turns
+      if (o.turns == 1) tx = h - 1 - fy, ty = fx;
+      if (o.turns == 2) tx = w - 1 - fx, ty = h - 1 - fy;
+      if (o.turns == 3) tx = fy, ty = w - 1 - fx;
+      std::memcpy(&out.Rgb[(static_cast<size_t>(ty) * out.Width + tx) * 3],
+                  &in.Rgb[(static_cast<size_t>(y) * w + x) * 3], 3);
+    }
+  }
+  return out;
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/av_helpers.h"
+#include "engine/orientation.h"
 #include "engine/video_frame.h"
 
 // The largest size with the picture's display aspect (width x height pixels
@@ -13,3 +14,6 @@ void FitPicture(int width, int height, AVRational sar, int areaW, int areaH, int
 // frame scaled to outW x outH. cache keeps the scaler between calls of one
 // thread. Width 0 when the conversion fails.
 TVideoFrame ToRgb(const AVFrame& frame, int outW, int outH, av::SwsPtr& cache);
+
+// picture flipped and turned as o says (a quarter turn swaps its sides).
+TVideoFrame Orient(TVideoFrame picture, const TOrientation& o);

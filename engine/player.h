@@ -71,8 +71,9 @@ class TFFPlayer {
 
   // The screen handed to the last Open.
   TScreenHandle ScreenHandle() const;
-  // The picture on show at the video's own size; Width 0 when nothing shows
-  // (nothing open, stopped, no video, or no picture decoded yet).
+  // The picture on show at the video's own size, turned upright as the file
+  // asks (a phone's portrait film comes out tall); Width 0 when nothing
+  // shows (nothing open, stopped, no video, or no picture decoded yet).
   TVideoFrame CurrentFrame() const;
   // The host's window moved; nothing to do, as the host draws the pictures.
   void UpdateScreenPosition();
@@ -80,8 +81,9 @@ class TFFPlayer {
   const TFFProbe& AVProbe() const;
 
   // During Open, on the calling thread: duration (microseconds, 0 =
-  // unknown), frame size (-1 x -1 when the file has no video). The handler
-  // answers the size of the drawing area (preset to the frame size).
+  // unknown), frame size as shown, upright (-1 x -1 when the file has no
+  // video). The handler answers the size of the drawing area (preset to the
+  // frame size).
   std::function<void(int64_t duration, int frameWidth, int frameHeight, int& screenWidth,
                      int& screenHeight)>
       OnFileOpen;

@@ -28,6 +28,14 @@ int64_t TPlaySession::ToMicros(int64_t ts, const AVStream* st) const {
 template <class OnFrame, class OnEnd>
 void TPlaySession::DecodeLoop(TDecoder& dec, TFrameQueue<TPacketItem>& packets, OnFrame onFrame,
                               OnEnd onEnd) {
+  // The decoder's own threads may be waiting to hand a log line to the main
+  // thread. They are ended here, by this thread, which the main thread waits
+  // for while it serves that hand-over (TFFPlayer's Stop): were the decoder
+  // freed on the main thread, it would wait for them and they for it.
+  struct FreeAtEnd {
+    av::CodecContextPtr& ctx;
+    ~FreeAtEnd() { ctx.reset(); }
+  } freeAtEnd{dec.Ctx};
   AVCodecContext* ctx = dec.Ctx.get();
   av::FramePtr frame(av_frame_alloc());
   if (!frame) return;
@@ -58,9 +66,7 @@ void TPlaySession::DecodeLoop(TDecoder& dec, TFrameQueue<TPacketItem>& packets, 
 }
 
 void TPlaySession::VideoDecodeLoop() {
-  const AVRational rate = av_guess_frame_rate(format_.get(), video_.St, nullptr);
-  const int64_t defaultDuration =
-      rate.num > 0 && rate.den > 0 ? av_rescale_q(1, av_inv_q(rate), AV_TIME_BASE_Q) : 40000;
+  const int64_t defaultDuration = videoFrameUs_;
   int64_t nextPts = 0;
   DecodeLoop(
       video_, videoPackets_,

@@ -15,8 +15,8 @@ constexpr size_t kMaxQueuedBytes = 16 * 1024 * 1024;
 
 bool TPlaySession::QueuesHaveEnough() const {
   if (audioPackets_.Bytes() + videoPackets_.Bytes() > kMaxQueuedBytes) return true;
-  const bool audioEnough = !audio_.Ctx || audioPackets_.Size() >= kEnoughPackets;
-  const bool videoEnough = !video_.Ctx || videoPackets_.Size() >= kEnoughPackets;
+  const bool audioEnough = !audio_.Present() || audioPackets_.Size() >= kEnoughPackets;
+  const bool videoEnough = !video_.Present() || videoPackets_.Size() >= kEnoughPackets;
   return audioEnough && videoEnough;
 }
 

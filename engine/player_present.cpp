@@ -14,9 +14,14 @@ constexpr int64_t kIdleWaitUs = 10000;
 
 void TPlaySession::Show(TPictureItem item) {
   const AVFrame& frame = *item.Frame;
+  // Fitted upright; scaled before the turn, so with swapped sides.
+  const bool swapped = orientation_.SidesSwapped();
   int w = 0, h = 0;
-  FitPicture(frame.width, frame.height, frame.sample_aspect_ratio, areaW_, areaH_, w, h);
-  TVideoFrame picture = ToRgb(frame, w, h, presentScaler_);
+  if (swapped)
+    FitPicture(frame.height, frame.width, av_inv_q(frame.sample_aspect_ratio), areaW_, areaH_, w, h);
+  else
+    FitPicture(frame.width, frame.height, frame.sample_aspect_ratio, areaW_, areaH_, w, h);
+  TVideoFrame picture = Orient(ToRgb(frame, swapped ? h : w, swapped ? w : h, presentScaler_), orientation_);
   {
     std::lock_guard lock(shownMutex_);
     shown_ = std::move(item.Frame);
@@ -53,7 +58,7 @@ void TPlaySession::PresentLoop() {
 
     // Pictures: the first of a serial at once (also while paused, so an open
     // or a seek shows where it is), then each at its time.
-    while (video_.Ctx && !aborted_) {
+    while (video_.Present() && !aborted_) {
       bool has = false, end = false;
       int itemSerial = 0;
       int64_t pts = 0, duration = 0;
@@ -116,9 +121,11 @@ void TPlaySession::PresentLoop() {
     if (!paused && endedSerial != serial) {
       if (clock && now >= nextReport) report(serial, *clock, reportedSerial != serial);
       const bool videoDone =
-          !video_.Ctx || (videoEndSerial == serial &&
+          !video_.Present() || (videoEndSerial == serial &&
                           (shownSerial != serial || (clock && *clock >= shownUntil)));
-      const bool audioDone = !audio_.Ctx || audioBuffer_.Drained(serial);
+      // The last sound handed to the output is heard a device buffer later.
+      const bool audioDone = !audio_.Present() || (audioBuffer_.Drained(serial) &&
+                                             (!clock || *clock >= audioBuffer_.SoundEnd(serial)));
       if (videoDone && audioDone) {
         if (clock) report(serial, *clock, reportedSerial != serial);
         sink_.Ended(serial);

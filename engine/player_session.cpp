@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/logger.h"
+#include "engine/media_input.h"
 #include "engine/picture_rgb.h"
 
 namespace {
@@ -43,6 +44,7 @@ int TPlaySession::InterruptCallback(void* self) {
 }
 
 bool TPlaySession::Open(const std::string& fileName, std::string& err) {
+  if (!media::MayOpen(fileName, &err)) return false;
   AVFormatContext* fmt = avformat_alloc_context();
   if (!fmt) {
     err = av::ErrorText(AVERROR(ENOMEM));
@@ -68,6 +70,11 @@ bool TPlaySession::Open(const std::string& fileName, std::string& err) {
   const int v = BestMovingPicture(fmt);
   if (v >= 0 && !OpenDecoder(v, video_, videoErr))
     EngineLog(TLogLevel::llWarning, "player: video stream " + std::to_string(v) + ": " + videoErr);
+  if (video_.Ctx) {
+    const AVRational rate = av_guess_frame_rate(fmt, video_.St, nullptr);
+    if (rate.num > 0 && rate.den > 0) videoFrameUs_ = av_rescale_q(1, av_inv_q(rate), AV_TIME_BASE_Q);
+    orientation_ = StreamOrientation(video_.St);
+  }
   const int a = av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, v, nullptr, 0);
   if (a >= 0 && !OpenDecoder(a, audio_, audioErr))
     EngineLog(TLogLevel::llWarning, "player: audio stream " + std::to_string(a) + ": " + audioErr);
@@ -110,8 +117,15 @@ bool TPlaySession::OpenDecoder(int stream, TDecoder& dec, std::string& err) {
   return true;
 }
 
-int TPlaySession::FrameWidth() const { return video_.Ctx ? video_.St->codecpar->width : -1; }
-int TPlaySession::FrameHeight() const { return video_.Ctx ? video_.St->codecpar->height : -1; }
+int TPlaySession::FrameWidth() const {
+  if (!video_.Present()) return -1;
+  return orientation_.SidesSwapped() ? video_.St->codecpar->height : video_.St->codecpar->width;
+}
+
+int TPlaySession::FrameHeight() const {
+  if (!video_.Present()) return -1;
+  return orientation_.SidesSwapped() ? video_.St->codecpar->width : video_.St->codecpar->height;
+}
 
 void TPlaySession::Spawn(void (TPlaySession::*loop)()) {
   ++running_;
@@ -205,5 +219,5 @@ TVideoFrame TPlaySession::CurrentFrame() const {
     if (!shown_ || !copy || av_frame_ref(copy.get(), shown_.get()) < 0) return {};
   }
   av::SwsPtr sws;
-  return ToRgb(*copy, copy->width, copy->height, sws);
+  return Orient(ToRgb(*copy, copy->width, copy->height, sws), orientation_);
 }

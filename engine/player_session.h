@@ -26,6 +26,7 @@
 #include "engine/audio_out.h"
 #include "engine/av_helpers.h"
 #include "engine/frame_queue.h"
+#include "engine/orientation.h"
 #include "engine/player_clock.h"
 #include "engine/video_frame.h"
 
@@ -76,7 +77,7 @@ class TPlaySession {
   // Opens the file and its decoders. False with FFmpeg's text in err.
   bool Open(const std::string& fileName, std::string& err);
   int64_t Duration() const { return duration_; }  // microseconds, 0 unknown
-  int FrameWidth() const;                          // -1 without video
+  int FrameWidth() const;                          // upright; -1 without video
   int FrameHeight() const;
 
   // Opens the sound output and starts the threads; pictures are fitted into
@@ -98,14 +99,16 @@ class TPlaySession {
   void Abort();
   bool ThreadsEnded() const { return running_.load() == 0; }
 
-  // The picture on show at the video's own size; Width 0 when none.
+  // The picture on show at the video's own size, upright; Width 0 when none.
   TVideoFrame CurrentFrame() const;
 
  private:
   struct TDecoder {
-    int Stream = -1;
+    int Stream = -1;  // set by a successful open, then fixed
     AVStream* St = nullptr;
+    // Owned by the decode thread once it runs, which frees it as it ends.
     av::CodecContextPtr Ctx;
+    bool Present() const { return Stream >= 0; }
   };
 
   bool OpenDecoder(int stream, TDecoder& dec, std::string& err);
@@ -132,6 +135,10 @@ class TPlaySession {
   TDecoder audio_, video_;
   int64_t duration_ = 0;
   int64_t startTime_ = 0;  // the file's first time stamp, microseconds
+  // A picture's time when its packet tells none. Settled by Open: the
+  // demuxer's parsers update what FFmpeg guesses it from while they run.
+  int64_t videoFrameUs_ = 40000;
+  TOrientation orientation_;  // how the pictures stand upright
   int areaW_ = 0, areaH_ = 0;
 
   std::atomic<bool> aborted_{false};

@@ -284,6 +284,26 @@ TEST_F(Batch, AStopAskedFromAProgressHandlerDoesNotWaitForItself) {
   EXPECT_FALSE(e.EndOf(0).Finished);
 }
 
+// A posted report has no worker waiting for it: a stop from its handler
+// waits as any other, so the tasks may be cleared right after it.
+TEST_F(Batch, AStopAskedFromAPostedProgressHandlerWaitsForTheEnd) {
+  e.engine.SetTriggerEventInMainThread(false);
+  e.engine.SetProgressInterval(1);
+  AddLong("posted-stop");
+  bool stopped = false, workingAfter = true;
+  e.engine.OnProgress = [&](const TProgressInfo&) {
+    if (stopped) return;
+    stopped = true;
+    e.engine.Stop(true);
+    workingAfter = e.engine.Working();
+    EXPECT_NO_THROW(e.engine.ClearTasks());
+  };
+  ASSERT_TRUE(e.Run(1));
+  EXPECT_TRUE(stopped);
+  EXPECT_FALSE(workingAfter);
+  EXPECT_EQ(e.engine.TaskCount(), 0);
+}
+
 TEST_F(Batch, DestroyingTheEngineStopsWithoutReportingAndLeavesNoFiles) {
   TQueueDispatcher dispatcher;
   auto engine = std::make_unique<TFFmpegVCL>(dispatcher);

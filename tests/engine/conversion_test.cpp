@@ -194,6 +194,30 @@ TEST(Conversion, CropAndFilterChainShapeThePicture) {
   EXPECT_EQ(Get(r, "video").height, 80);
 }
 
+// A phone's film stores its turn beside sideways pictures. The output stands
+// upright, as the ffmpeg tool (the judge here) makes it.
+TEST(Conversion, TurnedPicturesComeOutUpright) {
+  for (const char* rotate : {"90", "180", "270"}) {
+    const std::string dir = testmedia::FreshDir("turned");
+    const std::string input = dir + "/turned.mp4";
+    // The turn is stored when the pictures are copied, not when encoded.
+    ASSERT_TRUE(testmedia::Ffmpeg("-f lavfi -i color=c=black:size=160x96:rate=25:duration=0.4 "
+                                  "-vf drawbox=x=0:y=0:w=80:h=48:color=white:t=fill -c:v mpeg4 '" + dir + "/upright.mp4'"));
+    ASSERT_TRUE(testmedia::Ffmpeg("-i '" + dir + "/upright.mp4' -c copy -metadata:s:v rotate=" + std::string(rotate) +
+                                  " '" + input + "'"));
+    ASSERT_TRUE(testmedia::Ffmpeg("-i '" + input + "' -c:v mpeg4 -an '" + dir + "/judge.mp4'"));
+    const auto judge = testmedia::DecodeAll(dir + "/judge.mp4");
+    const Result r = ConvertOk(input, std::string("ours-") + rotate + ".mp4", harness::CatalogueRecord(1001));
+    ASSERT_NE(judge.Find("video"), nullptr);
+    const auto& j = *judge.Find("video");
+    const auto& v = Get(r, "video");
+    EXPECT_EQ(v.width, j.width) << rotate;
+    EXPECT_EQ(v.height, j.height) << rotate;
+    EXPECT_NE(j.brightQuarter, 0) << rotate << ": the judge turned it";
+    EXPECT_EQ(v.brightQuarter, j.brightQuarter) << rotate;
+  }
+}
+
 TEST(Conversion, VolumeOf256LeavesTheSoundAndOthersScaleIt) {
   TOutputOptions o = harness::CatalogueRecord(102);  // WAV: no coding loss
   const double same = Get(ConvertOk(testmedia::Tone(), "same.wav", o), "audio").peak;

@@ -159,7 +159,8 @@ TEST(AddTask, RefusesWhatIsNoMediaWithFfmpegsText) {
     std::string path, error;
   } cases[] = {{testmedia::Dir() + "/missing.avi", "No such file or directory"},
                {testmedia::Empty(), "Invalid data found when processing input"},
-               {testmedia::Text(), "Invalid data found when processing input"}};
+               {testmedia::Text(), "Invalid data found when processing input"},
+               {testmedia::Pipe(), "Not a regular file: a pipe, a socket or a device cannot be read as media"}};
   for (const Case& c : cases) {
     TInputOptions in;
     EXPECT_EQ(engine.AddTask(c.path, in), -1) << c.path;

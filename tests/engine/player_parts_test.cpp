@@ -104,9 +104,11 @@ TEST(AudioBuffer, DrainedOnlyOnceTheEndOfItsSerialHasBeenPlayed) {
   int serial;
   b.Read(out, 8, pts, serial);
   EXPECT_TRUE(b.Drained(0));
+  EXPECT_EQ(b.SoundEnd(0), 8000) << "8 bytes at 1000 a second from 0";
   EXPECT_FALSE(b.Drained(1));
   b.Reset(1);
   EXPECT_FALSE(b.Drained(1));
+  EXPECT_EQ(b.SoundEnd(1), INT64_MIN) << "nothing written since the seek";
   b.SetEof(0);  // late end of the old serial
   EXPECT_FALSE(b.Drained(1));
 }
@@ -274,3 +276,39 @@ TEST(ToRgb, ConvertsAndScalesAPicture) {
   ASSERT_EQ(small.Rgb.size(), 7u * 5 * 3);
   for (uint8_t v : small.Rgb) EXPECT_NEAR(v, 130, 6);
 }
+
+// A 3 x 2 picture whose pixels are numbered 0..5 row by row (in the red
+// byte), turned and flipped: the numbers read row by row afterwards.
+struct OrientCase {
+  TOrientation o;
+  int width, height;
+  std::vector<uint8_t> pixels;
+};
+
+class OrientTest : public ::testing::TestWithParam<OrientCase> {};
+
+TEST_P(OrientTest, TurnsAndFlipsThePicture) {
+  const OrientCase c = GetParam();
+  TVideoFrame in;
+  in.Width = 3;
+  in.Height = 2;
+  for (uint8_t i = 0; i < 6; ++i) in.Rgb.insert(in.Rgb.end(), {i, 0, 0});
+  const TVideoFrame out = Orient(in, c.o);
+  EXPECT_EQ(out.Width, c.width);
+  EXPECT_EQ(out.Height, c.height);
+  std::vector<uint8_t> red;
+  for (size_t i = 0; i < out.Rgb.size(); i += 3) red.push_back(out.Rgb[i]);
+  EXPECT_EQ(red, c.pixels);
+}
+
+//   0 1 2
+//   3 4 5
+INSTANTIATE_TEST_SUITE_P(
+    Orientations, OrientTest,
+    ::testing::Values(OrientCase{{}, 3, 2, {0, 1, 2, 3, 4, 5}},
+                      OrientCase{{false, false, 1}, 2, 3, {3, 0, 4, 1, 5, 2}},    // clockwise
+                      OrientCase{{false, false, 2}, 3, 2, {5, 4, 3, 2, 1, 0}},
+                      OrientCase{{false, false, 3}, 2, 3, {2, 5, 1, 4, 0, 3}},    // counter-clockwise
+                      OrientCase{{true, false, 0}, 3, 2, {2, 1, 0, 5, 4, 3}},     // mirrored
+                      OrientCase{{false, true, 0}, 3, 2, {3, 4, 5, 0, 1, 2}},     // upside down
+                      OrientCase{{false, true, 1}, 2, 3, {0, 3, 1, 4, 2, 5}}));   // transposed

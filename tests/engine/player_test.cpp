@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -169,7 +171,9 @@ TEST_P(PlayerEnd, PlaysToTheEndOnceThenTheHostsRewindWaitsAtTheStart) {
   EXPECT_EQ(seen.states.front(), TPlayState::psPlay);
   ASSERT_GE(seen.positions.size(), 3u) << "positions arrive while playing";
   EXPECT_TRUE(std::is_sorted(seen.positions.begin(), seen.positions.end()));
-  EXPECT_NEAR(seen.positions.back(), seen.duration, 100000) << "the last position is the end";
+  // The end comes once the last sound has been heard, not when it was handed
+  // to the device: the position has reached the end by then.
+  EXPECT_NEAR(seen.positions.back(), seen.duration, 25000) << "the last position is the end";
   EXPECT_EQ(seen.pictures > 0, c.hasPicture);
 
   // Rewound: a picture (when there are any) and the position 0, then nothing.
@@ -373,8 +377,88 @@ TEST_P(PlayerOpenFails, WithTheReasonAndNothingOpen) {
 INSTANTIATE_TEST_SUITE_P(Files, PlayerOpenFails,
                          ::testing::Values(BadCase{"Missing", Missing, "No such file or directory"},
                                            BadCase{"NotMedia", testmedia::Text, "Invalid data"},
-                                           BadCase{"Empty", testmedia::Empty, "Invalid data"}),
+                                           BadCase{"Empty", testmedia::Empty, "Invalid data"},
+                                           BadCase{"Pipe", testmedia::Pipe, "Not a regular file"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The brightest quarter of an RGB picture: 0 top left, 1 top right, 2 bottom
+// left, 3 bottom right.
+int BrightQuarter(const TVideoFrame& f) {
+  int64_t sum[4] = {};
+  for (int y = 0; y < f.Height; ++y)
+    for (int x = 0; x < f.Width; ++x)
+      for (int c = 0; c < 3; ++c)
+        sum[(y >= f.Height / 2) * 2 + (x >= f.Width / 2)] += f.Rgb[(size_t(y) * f.Width + x) * 3 + c];
+  return static_cast<int>(std::max_element(sum, sum + 4) - sum);
+}
+
+// A phone's portrait film: sideways pictures and the turn that stands them
+// up. The player shows them upright, as the ffmpeg tool (the judge) does.
+TEST_F(Player, PicturesFilmedSidewaysShowUpright) {
+  const std::string dir = testmedia::FreshDir("player-turned");
+  const std::string turned = dir + "/turned.mp4";
+  ASSERT_TRUE(testmedia::Ffmpeg("-f lavfi -i color=c=black:size=96x72:rate=25:duration=0.4 "
+                                "-vf drawbox=x=0:y=0:w=48:h=36:color=white:t=fill -c:v mpeg4 '" + dir + "/upright.mp4'"));
+  ASSERT_TRUE(testmedia::Ffmpeg("-i '" + dir + "/upright.mp4' -c copy -metadata:s:v rotate=90 '" + turned + "'"));
+  ASSERT_TRUE(testmedia::Ffmpeg("-i '" + turned + "' -c:v mpeg4 '" + dir + "/judge.mp4'"));
+  const testmedia::Decoded judge = testmedia::DecodeAll(dir + "/judge.mp4");
+  ASSERT_NE(judge.Find("video"), nullptr);
+  ASSERT_EQ(judge.Find("video")->width, 72);
+  const int quarter = judge.Find("video")->brightQuarter;
+  ASSERT_NE(quarter, 0) << "the judge turned it";
+
+  OpenAndShowFirstPicture(turned);
+  EXPECT_EQ(seen.frameWidth, 72);
+  EXPECT_EQ(seen.frameHeight, 96);
+  EXPECT_EQ(seen.lastPicture.Width, 60);  // tall in the 80 x 80 area
+  EXPECT_EQ(seen.lastPicture.Height, 80);
+  EXPECT_EQ(BrightQuarter(seen.lastPicture), quarter);
+  const TVideoFrame own = player->CurrentFrame();
+  EXPECT_EQ(own.Width, 72);
+  EXPECT_EQ(own.Height, 96);
+  EXPECT_EQ(BrightQuarter(own), quarter);
+}
+
+// A damaged file: the decoder's own threads log what they find, each line
+// handed to the main thread, which they wait for. A stop meanwhile must not
+// wait for those threads on the main thread. The player runs on a thread of
+// its own here (its dispatcher's main thread), so that a hang fails the test
+// instead of holding up the run.
+TEST(PlayerDamage, AStopWhileTheDecoderLogsDamageEnds) {
+  const std::string dir = testmedia::FreshDir("player-damaged");
+  const std::string damaged = dir + "/damaged.mkv";
+  ASSERT_TRUE(testmedia::Ffmpeg("-f lavfi -i testsrc2=size=320x240:rate=25:duration=2 "
+                                "-c:v libx264 -preset ultrafast -g 250 '" + dir + "/whole.mkv'"));
+  ASSERT_TRUE(testmedia::Ffmpeg("-i '" + dir + "/whole.mkv' -c copy -bsf:v noise=amount=100 '" + damaged + "'"));
+  struct Run {
+    std::atomic<bool> done{false};
+    std::atomic<int> stops{0};
+  };
+  auto run = std::make_shared<Run>();
+  std::thread([run, damaged] {
+    TQueueDispatcher dispatcher;
+    TFFLogger logger(dispatcher);
+    int lines = 0;
+    logger.OnLog = [&](uint32_t, TLogLevel, const std::string&) { ++lines; };
+    TFFPlayer player(dispatcher);
+    for (int i = 0; i < 5; ++i) {
+      if (!player.Open(damaged, nullptr, false)) break;
+      const int before = lines;
+      dispatcher.WaitFor([&] { return lines > before + 3; }, 30000);  // the decoder is at work
+      player.Stop(true);
+      ++run->stops;
+    }
+    run->done = true;
+  }).detach();
+  for (int i = 0; i < 6000 && !run->done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  if (!run->done) {
+    // The stuck thread holds FFmpeg's log: nothing after this could run.
+    ADD_FAILURE() << "the stop waited for the decoder's threads, which waited for it";
+    std::fflush(nullptr);
+    std::_Exit(1);
+  }
+  EXPECT_EQ(run->stops, 5);
+}
 
 TEST_F(Player, DestroyedWhilePlayingItStopsAndNoEventFollows) {
   ASSERT_TRUE(player->Open(Clip(), &screen, false));

@@ -89,7 +89,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"Missing", [] { return testmedia::Dir() + "/no-such-file.avi"; }, "No such file or directory"},
         BadInput{"ZeroBytes", testmedia::Empty, "Invalid data found when processing input"},
         BadInput{"Text", testmedia::Text, "Invalid data found when processing input"},
-        BadInput{"Folder", [] { return testmedia::FreshDir("folder"); }, "Is a directory"}),
+        BadInput{"Folder", [] { return testmedia::FreshDir("folder"); }, "Is a directory"},
+        // Opening a pipe would wait for a writer, holding up the window.
+        BadInput{"Pipe", testmedia::Pipe, "Not a regular file: a pipe, a socket or a device cannot be read as media"}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -62,6 +62,14 @@ TEST(Safety, AWavShorterThanItsHeaderConvertsTheSoundThereIs) {
   EXPECT_NEAR(d.Find("audio")->lastEnd / 1e6, 1.0, 0.1);
 }
 
+// Not "nothing could be decoded": the record asks for what is not there.
+TEST(Safety, AStartOffsetBeyondTheEndFailsSayingSo) {
+  TOutputOptions o = harness::CatalogueRecord(100);
+  o.TimeStart = 5000000;
+  ExpectFailure(testmedia::Tone(), testmedia::FreshDir("late-start"), "late.mp3", o,
+                "The start offset 00:00:05 lies beyond the end of the input (00:00:02)");
+}
+
 TEST(Safety, AFailureNeverHarmsAFileAlreadyThere) {
   const std::string dir = testmedia::FreshDir("kept");
   const std::string out = dir + "/kept.mp3";
@@ -78,6 +86,21 @@ TEST(Safety, ASuccessReplacesTheFileWhenOverwritingWasChosen) {
   ASSERT_TRUE(c.end.Finished) << c.end.ExceptionMsg;
   EXPECT_TRUE(testmedia::DecodeAll(out).opened);
   EXPECT_EQ(harness::FilesIn(dir), std::vector<std::string>{"new.mp3"});
+}
+
+// The work is written under a longer temporary name first; a name that uses
+// all the room the folder gives must still come out under its own name.
+TEST(Safety, AnOutputNameAsLongAsTheFolderTakesIsWritten) {
+  std::string chinese;
+  for (int i = 0; i < 83; ++i) chinese += "视";  // 249 bytes
+  const std::string names[] = {chinese + ".mp3", std::string(251, 'a') + ".mp3"};
+  for (const std::string& name : names) {
+    const std::string dir = testmedia::FreshDir("long-name");
+    const harness::Converted c = harness::Convert(testmedia::Tone(), dir + "/" + name, harness::CatalogueRecord(100));
+    ASSERT_TRUE(c.added) << c.refusal;
+    EXPECT_TRUE(c.end.Finished) << c.end.ExceptionMsg;
+    EXPECT_EQ(harness::FilesIn(dir), std::vector<std::string>{name});
+  }
 }
 
 TEST(Safety, AnOutputFolderThatCannotBeWrittenFailsTheTask) {
@@ -160,16 +183,29 @@ TEST(Safety, ABadInputAmongGoodOnesFailsAloneInTheBatch) {
 }
 
 TEST(Safety, AnInputReplacedByNonMediaAfterItWasAddedFailsClearly) {
-  const std::string dir = testmedia::FreshDir("replaced-input");
-  const std::string input = dir + "/in.wav";
-  fs::copy_file(testmedia::Tone(), input);
-  harness::Engine e;
-  ASSERT_EQ(e.Add(input, dir + "/out.mp3", harness::CatalogueRecord(100)), 0);
-  std::ofstream(input, std::ios::trunc) << "no longer sound";
-  ASSERT_TRUE(e.Run(1));
-  EXPECT_TRUE(e.EndOf(0).Exception);
-  EXPECT_EQ(e.EndOf(0).ExceptionMsg, "Invalid data found when processing input");
-  EXPECT_EQ(harness::FilesIn(dir), std::vector<std::string>{"in.wav"});
+  struct Case {
+    const char* name;
+    bool (*replace)(const std::string& path);
+    const char* error;
+  } cases[] = {
+      {"text", [](const std::string& p) { return (std::ofstream(p, std::ios::trunc) << "no longer sound").good(); },
+       "Invalid data found when processing input"},
+      // A worker that opened a pipe would wait for a writer beyond any stop.
+      {"pipe", [](const std::string& p) { return fs::remove(p) && testmedia::MakePipe(p); },
+       "Not a regular file: a pipe, a socket or a device cannot be read as media"},
+  };
+  for (const Case& c : cases) {
+    const std::string dir = testmedia::FreshDir("replaced-input");
+    const std::string input = dir + "/in.wav";
+    fs::copy_file(testmedia::Tone(), input);
+    harness::Engine e;
+    ASSERT_EQ(e.Add(input, dir + "/out.mp3", harness::CatalogueRecord(100)), 0) << c.name;
+    ASSERT_TRUE(c.replace(input)) << c.name;
+    ASSERT_TRUE(e.Run(1)) << c.name;
+    EXPECT_TRUE(e.EndOf(0).Exception) << c.name;
+    EXPECT_EQ(e.EndOf(0).ExceptionMsg, c.error) << c.name;
+    EXPECT_EQ(harness::FilesIn(dir), std::vector<std::string>{"in.wav"}) << c.name;
+  }
 }
 
 }  // namespace

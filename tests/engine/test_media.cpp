@@ -1,16 +1,26 @@
 #include "tests/engine/test_media.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "engine/av_helpers.h"
+
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
 
 namespace fs = std::filesystem;
 
@@ -145,6 +155,24 @@ std::string Text() {
   });
 }
 
+bool MakePipe(const std::string& path) {
+  if (mkfifo(path.c_str(), 0600) != 0) return false;
+  std::thread([path] {
+    for (;;) {
+      // Without a reader waiting this fails at once (ENXIO); it ends with the pipe.
+      const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) close(fd);
+      else if (errno == ENOENT) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }).detach();
+  return true;
+}
+
+std::string Pipe() {
+  return Once("pipe.mp4", [](const std::string& p) { return MakePipe(p); });
+}
+
 std::string ShortClip() {
   return Once("short.mkv", [](const std::string& p) {
     return Ffmpeg("-f lavfi -i testsrc=size=160x120:rate=25:duration=0.4 "
@@ -199,6 +227,17 @@ double Peak(const AVFrame* f) {
     }
   }
   return peak;
+}
+
+// The brightest quarter of a YUV picture by its luma plane, -1 for others.
+int BrightQuarter(const AVFrame* f) {
+  const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(f->format));
+  if (!d || (d->flags & AV_PIX_FMT_FLAG_RGB) || d->comp[0].depth != 8 || f->width < 2 || f->height < 2) return -1;
+  int64_t sum[4] = {};
+  for (int y = 0; y < f->height; ++y)
+    for (int x = 0; x < f->width; ++x)
+      sum[(y >= f->height / 2) * 2 + (x >= f->width / 2)] += f->data[0][y * f->linesize[0] + x];
+  return static_cast<int>(std::max_element(sum, sum + 4) - sum);
 }
 
 }  // namespace
@@ -265,6 +304,7 @@ Decoded DecodeAll(const std::string& path) {
     while (avcodec_receive_frame(c, frame.get()) >= 0) {
       ++s.frames;
       if (s.kind == "audio") s.peak = std::max(s.peak, Peak(frame.get()));
+      if (s.kind == "video" && s.frames == 1) s.brightQuarter = BrightQuarter(frame.get());
       const int64_t ts = frame->best_effort_timestamp;
       if (ts != AV_NOPTS_VALUE) {
         if (first[i] == AV_NOPTS_VALUE) first[i] = ts;

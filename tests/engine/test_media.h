@@ -23,6 +23,13 @@ std::string Truncated();     // an MP4 (index first) cut off in the middle
 std::string TruncatedWav();  // a WAV whose header promises twice its data
 std::string Empty();         // zero bytes, .mp4
 std::string Text();          // a text file, .txt
+// A named pipe, .mp4. Opening one for reading waits for a writer; so that
+// code under test that wrongly opens it fails instead of hanging, a helper
+// thread keeps opening and closing its writing end while the pipe exists,
+// which lets such an open go on (and find no data).
+std::string Pipe();
+// Makes such a pipe at path (which must not exist); false on failure.
+bool MakePipe(const std::string& path);
 std::string ShortClip();     // 0.4 s, 160x120 25 fps with a stereo tone, .mkv
 std::string ShortTone();     // 0.4 s stereo 44.1 kHz tone, .wav
 // A longer clip (seconds), 160x120 with sound, for runs that must last.
@@ -52,6 +59,8 @@ struct Decoded {
     double peak = 0;         // audio: the loudest sample, 1.0 = full scale
     uint32_t tag = 0;        // the stream's codec tag
     std::string language;    // the stream's "language" tag
+    int brightQuarter = -1;  // video: the brightest quarter of the first picture,
+                             // 0 top left, 1 top right, 2 bottom left, 3 bottom right
   };
   std::map<std::string, std::string> metadata;  // the container's tags
   std::vector<Stream> streams;
