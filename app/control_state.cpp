@@ -31,10 +31,6 @@ constexpr Cell kTable[kControlCount][9] = {
 
 }  // namespace
 
-const Cell& CellOf(Operation op, Control control) {
-  return kTable[static_cast<int>(control)][static_cast<int>(op)];
-}
-
 void ControlStates::Apply(Operation op, bool hasEntries) {
   for (int c = 0; c < kControlCount; ++c) {
     const Cell& cell = kTable[c][static_cast<int>(op)];

@@ -37,8 +37,6 @@ struct Cell {
   Visibility visibility = Visibility::Same;
 };
 
-const Cell& CellOf(Operation op, Control control);
-
 // The widgets and menu items that make up one control of the table.
 struct ControlWidgets {
   QList<QWidget*> widgets;

@@ -107,16 +107,9 @@ TForm1::TForm1(const settings::AppPaths& paths, app::TUserDialogs& dialogs,
 
 TForm1::~TForm1() {
   // Nothing of the engine may call into a half-destroyed window.
-  FFPlayer->OnPosition = nullptr;
-  FFPlayer->OnState = nullptr;
-  FFPlayer->OnVideoFrame = nullptr;
+  DetachAndStop();
   FFPlayer->OnFileOpen = nullptr;
   FFPlayer->Stop(true);
-  FFVCL->OnProgress = nullptr;
-  FFVCL->OnTerminate = nullptr;
-  FFVCL->OnPreviewFrame = nullptr;
-  FFVCL->Stop(true);
-  FFLogger->OnLog = nullptr;
   // The list's model reads and observes queue_, a member that is gone before
   // QWidget deletes the children: the model goes first.
   lvFiles->setModel(nullptr);
@@ -330,7 +323,7 @@ void TForm1::BuildControlStates() {
 
 void TForm1::ApplyState(Operation op) {
   states_.Apply(op, !queue_.Empty());
-  if (app::CellOf(op, Control::Settings).enable == app::Enable::On) DisableListsOfFormat();
+  UpdateChoiceListsEnabled();
 }
 
 void TForm1::SetButtonImage(QWidget* button, bool greyed) {
@@ -356,16 +349,6 @@ void TForm1::StartUp() {
 
 void TForm1::Button15Click() { queue_.MarkAllPairsFree(); }
 
-void TForm1::Button22Click() {
-  for (QWidget* w : states_[Control::Settings].widgets) w->setEnabled(false);
-  bsSkinOfficeComboBox2->repaint();
-}
-
-void TForm1::Button23Click() {
-  for (QWidget* w : states_[Control::Settings].widgets) w->setEnabled(true);
-  DisableListsOfFormat();
-}
-
 void TForm1::AddLog(const QString& text) { mmoLog->appendPlainText(text); }
 
 void TForm1::FFLoggerLog(uint32_t threadId, TLogLevel level, const std::string& msg) {
@@ -381,8 +364,9 @@ void TForm1::moveEvent(QMoveEvent* event) {
   if (FFPlayer) FFPlayer->UpdateScreenPosition();
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
-  // Detach first, so that no report and no after-work action follows a close.
+// Detach first, so that no report and no after-work action follows: the
+// player's events, the engine's reports, then the engine stops, then the log.
+void TForm1::DetachAndStop() {
   FFPlayer->OnPosition = nullptr;
   FFPlayer->OnState = nullptr;
   FFPlayer->OnVideoFrame = nullptr;
@@ -391,6 +375,10 @@ void TForm1::closeEvent(QCloseEvent* event) {
   FFVCL->OnTerminate = nullptr;
   FFVCL->Stop(true);
   FFLogger->OnLog = nullptr;
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  DetachAndStop();
   event->accept();
 }
 

@@ -123,8 +123,6 @@ class TForm1 final : public QWidget, private queue::AddHost {
   void Button21Click();  // OpenDialog1
   void Button3Click();   // 读入皮肤ini
   void Button2Click();   // 添加combox
-  void Button22Click();  // 工作中设置为不能
-  void Button23Click();  // 工作完成设置为能
   void Button18Click();  // 根据combox添加预设选项
   void Button6Click();   // 初始化数据
   void Button5Click();   // 根据combox添加数据
@@ -230,10 +228,11 @@ class TForm1 final : public QWidget, private queue::AddHost {
   void BuildControlStates();
   void Connect();
   void StartUp();
+  void DetachAndStop();
   void SetButtonImage(QWidget* button, bool greyed);
   void ShowWriteError(const settings::IniWriteError& e);
   void ChoiceChanged(app::TChoiceCombo* list, catalogue::ChoiceKind kind);
-  void DisableListsOfFormat();
+  void UpdateChoiceListsEnabled();
   catalogue::ChoiceState ShownChoices() const;
   app::TChoiceCombo* ChoiceList(catalogue::ChoiceKind kind) const;
   bool OverwriteChosen() const;

@@ -82,13 +82,7 @@ app::TChoiceCombo* TForm1::ChoiceList(ChoiceKind kind) const {
 }
 
 void TForm1::Button18Click() {
-  // Selecting an entry during a batch refills the lists too: they stay
-  // locked with the category list until the batch ends.
-  const bool locked = !bsSkinOfficeComboBox2->isEnabled();
-  for (int k = 0; k < catalogue::kChoiceKinds; ++k) {
-    ChoiceList(ChoiceKind(k))->Refill({});
-    ChoiceList(ChoiceKind(k))->setEnabled(!locked);
-  }
+  for (int k = 0; k < catalogue::kChoiceKinds; ++k) ChoiceList(ChoiceKind(k))->Refill({});
   const int category = bsSkinOfficeComboBox2->currentIndex();
   const int format = bsSkinOfficeComboBox1->currentIndex();
   const int group = catalogue::GroupOfCategory(category);
@@ -96,7 +90,7 @@ void TForm1::Button18Click() {
   W.Video_DisableVideo = false;
   const int code = catalogue::FormatCode(group, format);
   const catalogue::FormatChoices* choices = catalogue::ChoicesFor(code);
-  if (!choices) return;
+  if (!choices) return UpdateChoiceListsEnabled();
   for (int k = 0; k < catalogue::kChoiceKinds; ++k) {
     const catalogue::ChoiceAssignment& a = choices->lists[k];
     QStringList items;
@@ -105,16 +99,19 @@ void TForm1::Button18Click() {
     list->Refill(items);
     list->SelectPosition(a.defaultPosition);
   }
-  DisableListsOfFormat();
+  UpdateChoiceListsEnabled();
 }
 
-void TForm1::DisableListsOfFormat() {
-  // An audio format has no use for the four video lists, also after an unlock.
+void TForm1::UpdateChoiceListsEnabled() {
+  // A list is open while the settings are (locked during a batch, which a
+  // selection's refill must not undo) and its format has a use for it (an
+  // audio format none for the four video lists).
+  const bool unlocked = bsSkinOfficeComboBox2->isEnabled();
   const int code = catalogue::FormatCode(
       catalogue::GroupOfCategory(bsSkinOfficeComboBox2->currentIndex()),
       bsSkinOfficeComboBox1->currentIndex());
   for (int k = 0; k < catalogue::kChoiceKinds; ++k)
-    if (!catalogue::ListEnabled(code, ChoiceKind(k))) ChoiceList(ChoiceKind(k))->setEnabled(false);
+    ChoiceList(ChoiceKind(k))->setEnabled(unlocked && catalogue::ListEnabled(code, ChoiceKind(k)));
 }
 
 void TForm1::Button6Click() { W.Reset(); }

@@ -33,8 +33,7 @@ void TForm1::btnResumeClick() {
 }
 
 void TForm1::btnStopClick() {
-  ApplyState(Operation::Stop);
-  Button23Click();
+  ApplyState(Operation::Stop);  // the settings unlock with it
   FFVCL->Stop(true);
   StopPreview();
   // The end-of-batch report clears the engine's task list once it has come;
@@ -51,9 +50,8 @@ void TForm1::ClearTasksWhenIdle() {
 }
 
 void TForm1::FFVCLProgress(const TProgressInfo& info) {
-  if (info.TaskIndex < 0 || info.TaskIndex >= static_cast<int>(rebuild_.rowOfTask.size())) return;
-  const int row = rebuild_.rowOfTask[info.TaskIndex];
-  if (row >= queue_.Count()) return;
+  const int row = rebuild_.RowOf(info.TaskIndex);
+  if (row < 0 || row >= queue_.Count()) return;
   const run::ProgressCells c = run::ProgressCellsOf(info);
   queue_.SetCell(row, queue::colProgress, c.percent);
   if (c.fps) queue_.SetCell(row, queue::colFps, *c.fps);
@@ -62,14 +60,12 @@ void TForm1::FFVCLProgress(const TProgressInfo& info) {
 }
 
 void TForm1::FFVCLTerminate(const TTerminateInfo& info) {
-  if (info.TaskIndex >= 0 && info.Finished &&
-      info.TaskIndex < static_cast<int>(rebuild_.rowOfTask.size()) &&
-      rebuild_.rowOfTask[info.TaskIndex] < queue_.Count())
-    queue_.SetCell(rebuild_.rowOfTask[info.TaskIndex], queue::colProgress, "100%");
+  if (const int row = rebuild_.RowOf(info.TaskIndex);
+      info.Finished && row >= 0 && row < queue_.Count())
+    queue_.SetCell(row, queue::colProgress, "100%");
   if (info.TaskIndex < 0) {
     livePreview_->Finish();
-    ApplyState(Operation::BatchEnd);
-    Button23Click();
+    ApplyState(Operation::BatchEnd);  // the settings unlock with it
     ClearTasksWhenIdle();
     RunAfterWork();
     emit BatchEnded();

@@ -146,8 +146,9 @@ class Run final : public queue::AddHost {
 };
 
 std::string Run::OutputOf(int task) const {
-  if (task < 0 || task >= static_cast<int>(rebuild_.rowOfTask.size())) return {};
-  return queue::JoinPath(folder_, queue_.Cell(rebuild_.rowOfTask[task], queue::colOutputFile));
+  const int row = rebuild_.RowOf(task);
+  if (row < 0) return {};
+  return queue::JoinPath(folder_, queue_.Cell(row, queue::colOutputFile));
 }
 
 void Run::Report(const char* event, int task, const run::ProgressCells* cells, bool finished,

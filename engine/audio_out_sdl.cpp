@@ -17,18 +17,18 @@ class TSdlAudioOut final : public TAudioOut {
   }
 
   bool Open(const TAudioFormat& want, std::string& why) {
-    SDL_AudioSpec spec{};
-    spec.freq = want.Rate;
-    spec.format = AUDIO_S16SYS;
-    spec.channels = static_cast<Uint8>(want.Channels);
+    SDL_AudioSpec asked{};
+    asked.freq = want.Rate;
+    asked.format = AUDIO_S16SYS;
+    asked.channels = static_cast<Uint8>(want.Channels);
     // A period of about 30 ms, a power of two as devices like it.
     int samples = 512;
     while (samples < want.Rate / 30) samples *= 2;
-    spec.samples = static_cast<Uint16>(samples);
-    spec.callback = &TSdlAudioOut::Callback;
-    spec.userdata = this;
+    asked.samples = static_cast<Uint16>(samples);
+    asked.callback = &TSdlAudioOut::Callback;
+    asked.userdata = this;
     SDL_AudioSpec have{};
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &spec, &have,
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &asked, &have,
                                   SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
     if (device_ == 0) {
       why = SDL_GetError();

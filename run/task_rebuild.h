@@ -12,6 +12,10 @@ namespace run {
 struct Rebuild {
   // The queue position of each engine task: task i is entry rowOfTask[i].
   std::vector<int> rowOfTask;
+  // The row of a reported task, or -1 for an index outside this run.
+  int RowOf(int task) const {
+    return task >= 0 && task < static_cast<int>(rowOfTask.size()) ? rowOfTask[task] : -1;
+  }
   // Entries the engine refused as a task (their input could not be opened),
   // with the engine's text. They are not converted and are reported apart.
   struct Refused {

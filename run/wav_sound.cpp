@@ -34,12 +34,12 @@ bool TWavSound::Play(const std::string& wavFile) {
   std::lock_guard lock(mutex_);
   Finish();
   if (!InitAudio()) return false;
-  SDL_AudioSpec spec;
+  SDL_AudioSpec sound;
   Uint8* data = nullptr;
   Uint32 length = 0;
-  if (!SDL_LoadWAV(wavFile.c_str(), &spec, &data, &length)) return false;
-  spec.callback = nullptr;
-  const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &spec, nullptr, 0);
+  if (!SDL_LoadWAV(wavFile.c_str(), &sound, &data, &length)) return false;
+  sound.callback = nullptr;
+  const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &sound, nullptr, 0);
   if (device == 0 || SDL_QueueAudio(device, data, length) != 0) {
     if (device) SDL_CloseAudioDevice(device);
     SDL_FreeWAV(data);
