@@ -1,10 +1,9 @@
 // The main window: adding files, editing the queue, selection and renaming.
 #include <QApplication>
-#include <QScopedValueRollback>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QProgressDialog>
-#include <QScrollBar>
+#include <QScopedValueRollback>
 
 #include "app/main_window.h"
 #include "app/queue_list_model.h"
@@ -12,7 +11,6 @@
 #include "queue/entry.h"
 #include "queue/file_filters.h"
 #include "queue/output_name.h"
-#include "queue/texts.h"
 
 using app::Operation;
 
@@ -292,6 +290,9 @@ void TForm1::edtExit() {
     // One message; the editor stays open with the text to mend.
     const QScopedValueRollback shown(renameMessageOpen_, true);
     dialogs_.Information(this, kHint, QString::fromStdString(check.message));
+    // Back to the editor, in a window that has the keyboard again: only an
+    // active window tells the editor when it loses the focus.
+    activateWindow();
     edt->setFocus();
     return;
   }

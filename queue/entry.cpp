@@ -1,6 +1,7 @@
 #include "queue/entry.h"
 
 #include <charconv>
+#include <filesystem>
 
 #include "catalogue/formats.h"
 #include "catalogue/profiles.h"
@@ -101,8 +102,11 @@ RenameCheck CheckRename(const Queue& q, int position, std::string_view typed, co
   std::string name = std::string(typed) + ext;
   if (name == "." || name == "..") return refused("“" + name + "”不能作为文件名！");
   if (name != q.Cell(position, colOutputFile)) {
+    std::error_code ec;
     if (!naming.overwrite) {
       name = FreeOutputName(q, position, name, naming);
+    } else if (std::filesystem::is_directory(JoinPath(naming.folder, name), ec)) {
+      return refused("“" + name + "”是一个文件夹，不能作为输出文件！");
     } else if (const auto clash = ClashOf(q, position, name, naming.folder)) {
       return refused(clash->withInput ? "“" + name + "”是转换列表中的输入文件，不能作为输出文件！"
                                       : "“" + name + "”已是文件“" + q.Cell(clash->other, colInputFile) +

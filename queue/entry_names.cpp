@@ -44,17 +44,20 @@ class Inputs {
 };
 
 // name if it is not taken, else the first of name_1, name_2, ... that is
-// not. A name that already ends in "_N" goes on counting from its stem
-// ("song_1" -> "song_2"), as the existing-file rule has usually given it.
+// not. A name that already ends in "_N" counts on from N ("song_1" ->
+// "song_2"), as the existing-file rule has usually given it that ending.
 std::string Numbered(const std::string& name, const std::function<bool(const std::string&)>& taken) {
   if (!taken(name)) return name;
   std::string stem = WithoutExtension(name);
   const std::string ext = ExtensionOf(name);
+  long n = 1;
   if (const auto bar = stem.find_last_of('_');
-      bar != std::string::npos && bar + 1 < stem.size() && bar > 0 &&
-      stem.find_first_not_of("0123456789", bar + 1) == std::string::npos)
+      bar != std::string::npos && bar > 0 && bar + 1 < stem.size() && stem.size() - bar <= 9 &&
+      stem.find_first_not_of("0123456789", bar + 1) == std::string::npos) {
+    n = std::stol(stem.substr(bar + 1)) + 1;
     stem.resize(bar);
-  for (long n = 1;; ++n)
+  }
+  for (;; ++n)
     if (std::string candidate = stem + "_" + std::to_string(n) + ext; !taken(candidate)) return candidate;
 }
 

@@ -34,11 +34,13 @@ TEST_F(EntryNames, AutoRenamingNumbersEveryNameThatIsTakenAtTheStart) {
   Add("/a/song.wav", "song.mp3");   // the same file added again
   Add("/a/old.wav", "old.mp3");     // its output appeared since the add
   Add("/a/x.wav", "song_1.mp3");    // a numbered name already given
+  Add("/a/y.wav", "2024_12.mp3");
+  Add("/a/z.wav", "2024_12.mp3");   // counts on from 12
   for (auto rule : {ClashRule::Number, ClashRule::Refuse}) {
     Queue copy = q;
     std::swap(copy, q);
     EXPECT_FALSE(SettleOutputNames(q, {folder, false}, rule));
-    EXPECT_EQ(Names(), "song.mp3 song_1.mp3 song_2.mp3 old_1.mp3 song_3.mp3 ");
+    EXPECT_EQ(Names(), "song.mp3 song_1.mp3 song_2.mp3 old_1.mp3 song_3.mp3 2024_12.mp3 2024_13.mp3 ");
     EXPECT_EQ(q.OO1[1].FileName, folder + "/song_1.mp3");
     std::swap(copy, q);
   }

@@ -52,7 +52,7 @@ TEST_F(Entry, DecodesItsFormatAndChoicesOrNothingWhenMalformed) {
   } bad[] = {{"", "000010000004"},       {"1oo", "000010000004"}, {"100", "0010000904"},
              {"205", "010203040506"},  // S1 has no position 6
              {"199", "000010000004"},  // category 0 has 13 formats
-             {"600", "000000000000"}};
+             {"9900", "000000000000"}};  // no such category
   for (const auto& b : bad) {
     Row r = q.RowAt(0);
     r[colSelectionCode] = b.code;
@@ -134,6 +134,7 @@ TEST_F(Entry, AChoiceWritesItsPositionAndTheValueItStandsFor) {
 
 TEST_F(Entry, ARenameTakesTheFormatsExtensionAndASafeName) {
   dir.Write("taken.mp3", "x");
+  std::filesystem::create_directories(dir / "folder.mp3");
   const std::string otherInput = dir.Write("input.mp3", "an input of the queue").string();
   Add("/in/song.wav", "song.mp3", 100);
   Add(otherInput, "input_1.mp3", 100);
@@ -157,6 +158,8 @@ TEST_F(Entry, ARenameTakesTheFormatsExtensionAndASafeName) {
       {"../escape", false, RenameCheck::Refused, ""},
       {".", false, RenameCheck::Accepted, "..mp3"},
       {"名字", false, RenameCheck::Accepted, "名字.mp3"},
+      {"folder", false, RenameCheck::Accepted, "folder_1.mp3"},
+      {"folder", true, RenameCheck::Refused, ""},
       {longName.c_str(), false, RenameCheck::Refused, ""},  // 256 bytes with ".mp3"
   };
   for (const Case& c : cases) {
