@@ -1,5 +1,6 @@
 #include "app/user_dialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -22,6 +23,7 @@ QFileDialog* FileDialog(QWidget* parent, const QString& title, const QList<FileF
                         QFileDialog::FileMode mode) {
   auto* d = new QFileDialog(parent, title);
   d->setAttribute(Qt::WA_DeleteOnClose, false);
+  d->setOption(QFileDialog::DontUseNativeDialog);
   d->setFileMode(mode);
   d->setOption(QFileDialog::HideNameFilterDetails);
   d->setNameFilters(QtFilters(filters));
@@ -43,6 +45,7 @@ QString CaseFreePattern(const QString& pattern) {
 
 QString TQtUserDialogs::OpenFile(QWidget* parent, const QString& title,
                                  const QList<FileFilter>& filters) {
+  if (silent_) return {};
   std::unique_ptr<QFileDialog> d(FileDialog(parent, title, filters, QFileDialog::ExistingFile));
   return d->exec() == QDialog::Accepted && !d->selectedFiles().isEmpty() ? d->selectedFiles().first()
                                                                          : QString();
@@ -50,23 +53,36 @@ QString TQtUserDialogs::OpenFile(QWidget* parent, const QString& title,
 
 QStringList TQtUserDialogs::OpenFiles(QWidget* parent, const QString& title,
                                       const QList<FileFilter>& filters) {
+  if (silent_) return {};
   std::unique_ptr<QFileDialog> d(FileDialog(parent, title, filters, QFileDialog::ExistingFiles));
   return d->exec() == QDialog::Accepted ? d->selectedFiles() : QStringList();
 }
 
 QString TQtUserDialogs::ChooseFolder(QWidget* parent, const QString& title, const QString& start) {
-  return QFileDialog::getExistingDirectory(parent, title, start);
+  if (silent_) return {};
+  return QFileDialog::getExistingDirectory(parent, title, start.isEmpty() ? QDir::rootPath() : start,
+                                           QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
 }
 
 void TQtUserDialogs::Information(QWidget* parent, const QString& title, const QString& text) {
+  if (silent_) return;
   QMessageBox::information(parent, title, text, QMessageBox::Ok);
 }
 
 void TQtUserDialogs::Warning(QWidget* parent, const QString& caption, const QString& text) {
+  if (silent_) return;
   auto* box = new QMessageBox(QMessageBox::Warning, caption, text, QMessageBox::Ok, parent);
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setWindowModality(Qt::NonModal);
   box->show();
+}
+
+QString CannotOpenFolderText(const QString& folder) {
+  return "无法打开文件夹，请手动打开：\n" + folder;
+}
+
+QString CannotOpenPageText(const QString& url) {
+  return "无法打开网页，请在浏览器中手动打开：\n" + url;
 }
 
 }  // namespace app
