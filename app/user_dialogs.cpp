@@ -2,7 +2,11 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLocale>
 #include <QMessageBox>
+#include <QSortFilterProxyModel>
+#include <memory>
 
 namespace app {
 namespace {
@@ -19,11 +23,39 @@ QStringList QtFilters(const QList<FileFilter>& filters) {
   return out;
 }
 
-QFileDialog* FileDialog(QWidget* parent, const QString& title, const QList<FileFilter>& filters,
-                        QFileDialog::FileMode mode) {
+// Qt's file model writes sizes and dates in the system's locale and names
+// folders in English: the dialog's list shows them in Chinese as the rest.
+class ChineseFileList final : public QSortFilterProxyModel {
+ public:
+  using QSortFilterProxyModel::QSortFilterProxyModel;
+  QVariant data(const QModelIndex& index, int role) const override {
+    const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+    if (role != Qt::DisplayRole || !files || index.column() == 0)
+      return QSortFilterProxyModel::data(index, role);
+    const QFileInfo info = files->fileInfo(mapToSource(index));
+    const QLocale chinese;
+    switch (index.column()) {
+      case 1: return info.isDir() ? QString() : chinese.formattedDataSize(info.size());
+      case 2: return info.isDir() ? QStringLiteral("文件夹") : QSortFilterProxyModel::data(index, role);
+      case 3: return chinese.toString(info.lastModified(), QLocale::ShortFormat);
+    }
+    return QSortFilterProxyModel::data(index, role);
+  }
+  // The file model sorts by its own rules (folders first, sizes as numbers).
+  void sort(int column, Qt::SortOrder order) override { sourceModel()->sort(column, order); }
+};
+
+QFileDialog* NewDialog(QWidget* parent, const QString& title) {
   auto* d = new QFileDialog(parent, title);
   d->setAttribute(Qt::WA_DeleteOnClose, false);
   d->setOption(QFileDialog::DontUseNativeDialog);
+  d->setProxyModel(new ChineseFileList(d));
+  return d;
+}
+
+QFileDialog* FileDialog(QWidget* parent, const QString& title, const QList<FileFilter>& filters,
+                        QFileDialog::FileMode mode) {
+  QFileDialog* d = NewDialog(parent, title);
   d->setFileMode(mode);
   d->setOption(QFileDialog::HideNameFilterDetails);
   d->setNameFilters(QtFilters(filters));
@@ -60,8 +92,12 @@ QStringList TQtUserDialogs::OpenFiles(QWidget* parent, const QString& title,
 
 QString TQtUserDialogs::ChooseFolder(QWidget* parent, const QString& title, const QString& start) {
   if (silent_) return {};
-  return QFileDialog::getExistingDirectory(parent, title, start.isEmpty() ? QDir::rootPath() : start,
-                                           QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+  std::unique_ptr<QFileDialog> d(NewDialog(parent, title));
+  d->setFileMode(QFileDialog::Directory);
+  d->setOption(QFileDialog::ShowDirsOnly);
+  d->setDirectory(start.isEmpty() ? QDir::rootPath() : start);
+  return d->exec() == QDialog::Accepted && !d->selectedFiles().isEmpty() ? d->selectedFiles().first()
+                                                                         : QString();
 }
 
 void TQtUserDialogs::Information(QWidget* parent, const QString& title, const QString& text) {
