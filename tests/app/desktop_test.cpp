@@ -1,9 +1,7 @@
 // The window on the desktop: files from the command line and from a later
 // start, the end of a batch told by a notification, the launcher's progress,
 // openings that fail, the dialogs' caption buttons.
-#include <QDBusAbstractAdaptor>
 #include <QDBusMessage>
-#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QProcess>
 #include <QSignalSpy>
@@ -253,7 +251,6 @@ TEST(DesktopActions, ANotificationGoesToTheServiceAndItsButtonComesBack) {
   ASSERT_TRUE(WaitFor([&] { return pressed > 0; }, 5000));
   QTest::qWait(100);
   EXPECT_EQ(pressed, 1);
-
 }
 
 TEST(DesktopActions, TheLauncherGetsTheProgressAsASignalOnTheSessionBus) {
