@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPointer>
 #include <QTranslator>
 #include <iostream>
 
@@ -13,7 +14,7 @@ namespace app {
 
 bool InstallChineseQt() {
   QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
-  static QTranslator* translator = nullptr;
+  static QPointer<QTranslator> translator;  // goes with the application that owns it
   if (translator) return true;
   auto* t = new QTranslator(QCoreApplication::instance());
   if (!t->load("qtbase_zh_CN", QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
