@@ -21,6 +21,8 @@ void TForm1::btnStartClick() {
     dialogs_.Information(this, "提示", QString::fromStdString(queue::ClashMessage(queue_, *rebuild_.clash)));
     return;
   }
+  batch_.Begin(static_cast<int>(rebuild_.rowOfTask.size()), static_cast<int>(rebuild_.refused.size()));
+  actions_.ShowProgress(0.0);
   ApplyState(Operation::Start);
   batchRunning_ = true;
   FFVCL->Start(form5_ ? form5_->SimultaneousCount() : 1);
@@ -60,6 +62,7 @@ void TForm1::ClearTasksWhenIdle() {
 
 void TForm1::FFVCLProgress(const TProgressInfo& info) {
   const int row = rebuild_.RowOf(info.TaskIndex);
+  if (batch_.Progress(info)) actions_.ShowProgress(batch_.Fraction());
   if (row < 0 || row >= queue_.Count()) return;
   const run::ProgressCells c = run::ProgressCellsOf(info);
   queue_.SetCell(row, queue::colProgress, c.percent);
@@ -73,12 +76,14 @@ void TForm1::FFVCLTerminate(const TTerminateInfo& info) {
   const bool entry = row >= 0 && row < queue_.Count();
   if (entry && info.Finished) queue_.SetCell(row, queue::colProgress, "100%");
   if (entry && info.Exception) queue_.SetCell(row, queue::colProgress, run::kFailedProgress);
+  if (info.TaskIndex >= 0) batch_.TaskEnded(info);
   if (info.TaskIndex < 0) {
     batchRunning_ = false;
     livePreview_->Finish();
     ApplyState(Operation::BatchEnd);  // the settings unlock with it
     ClearTasksWhenIdle();
     RunAfterWork();
+    NoticeBatchEnd();
     emit BatchEnded();
   }
   if (info.Exception)
@@ -98,7 +103,8 @@ void TForm1::RunAfterWork() {
   }
 }
 
-void TForm1::Button20Click() { actions_.OpenFolder(Video_OutPut_Folder_Edit->text().toStdString()); }
+// The after-work action: silent, whatever the desktop answers.
+void TForm1::Button20Click() { actions_.OpenFolder(Video_OutPut_Folder_Edit->text().toStdString(), {}); }
 
 void TForm1::Button25Click() {
   SetPrivilege("SeShutdownPrivilege", true);
