@@ -86,6 +86,7 @@ void TForm1::FFVCLTerminate(const TTerminateInfo& info) {
     batch_.TaskEnded(info);
     UpdateQueueStatus();
   }
+  WriteSession();  // a finished mark is kept at once
   if (info.TaskIndex < 0) {
     batchRunning_ = false;
     EndBatchStatus();
