@@ -88,11 +88,14 @@ void TForm1::RestoreSession() {
         QStringList gone;
         if (!r.vanished.empty()) gone << Listed(r.vanished, "");
         if (!r.unknown.empty()) gone << Listed(r.unknown, "（格式无法识别）");
-        if (!gone.isEmpty()) {
-          const QString message = "以下文件已不存在，没有恢复到转换列表：\n" + gone.join('\n');
-          // Over the window, once it shows.
-          QTimer::singleShot(0, this, [this, message] { dialogs_.Information(this, "提示", message); });
-        }
+        const QString message =
+            gone.isEmpty() ? QString() : "以下文件已不存在，没有恢复到转换列表：\n" + gone.join('\n');
+        // Once the window shows: the last entry selected as after an add, so
+        // that the format controls show an entry's format, then the message.
+        QTimer::singleShot(0, this, [this, message] {
+          if (!queue_.Empty() && SelectedEntry() < 0) FinishAdd();
+          if (!message.isEmpty()) dialogs_.Information(this, "提示", message);
+        });
       }
     }
   }
