@@ -14,6 +14,8 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include "engine/metadata.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -109,9 +111,38 @@ bool TMuxer::Create(const TOutputPlan& plan, TRunControl& control, std::string* 
 
 bool TMuxer::NeedsGlobalHeader() const { return oc_->oformat->flags & AVFMT_GLOBALHEADER; }
 
-int TMuxer::Declare() {
+int TMuxer::Declare(const AVStream* from) {
   slots_.emplace_back();
+  if (from) keep::StreamTags(&slots_.back().metadata, from->metadata);
   return static_cast<int>(slots_.size()) - 1;
+}
+
+int TMuxer::DeclareCover(const AVStream* cover) {
+  const int slot = Declare();
+  Slot& s = slots_[slot];
+  av_dict_copy(&s.metadata, cover->metadata, 0);
+  Settle(slot, cover->codecpar, cover->time_base, "");
+  if (s.params) s.params->codec_tag = 0;
+  s.disposition = AV_DISPOSITION_ATTACHED_PIC;
+  s.picture = av::MakePacket();
+  if (av_packet_ref(s.picture.get(), &cover->attached_pic) < 0) {
+    s.picture.reset();
+    s.state = Slot::Dropped;
+  }
+  return slot;
+}
+
+void TMuxer::AddTag(int slot, const std::string& key, const std::string& value) {
+  av_dict_set(&slots_[slot].metadata, key.c_str(), value.c_str(), AV_DICT_MULTIKEY);
+}
+
+void TMuxer::KeepTags(const AVDictionary* input) {
+  av_dict_free(&oc_->metadata);
+  keep::GlobalTags(&oc_->metadata, input, plan_->metadata);
+}
+
+int TMuxer::KeepChapters(const AVFormatContext* input, int64_t zeroUs, int64_t startUs, int64_t lengthUs) {
+  return keep::CopyChapters(input, oc_, zeroUs, startUs, lengthUs);
 }
 
 TMuxer::Slot& TMuxer::Settle(int slot, const AVCodecParameters* par, AVRational timeBase,
@@ -163,6 +194,7 @@ bool TMuxer::WriteHeader(std::string* error) {
       return false;
     }
     st->time_base = s.timeBase;
+    st->disposition = s.disposition;
     st->sample_aspect_ratio = s.params->sample_aspect_ratio;
     if (s.frameRate.num > 0) st->avg_frame_rate = s.frameRate;
     st->metadata = s.metadata;
@@ -184,6 +216,15 @@ bool TMuxer::WriteHeader(std::string* error) {
     return false;
   }
   headerWritten_ = true;
+  // Covers first: some muxers hold the sound back until they have them.
+  for (size_t i = 0; i < slots_.size(); ++i) {
+    Slot& s = slots_[i];
+    if (!s.picture || !s.stream) continue;
+    s.picture->pts = s.picture->dts = 0;
+    s.picture->duration = 0;
+    if (WriteNow(static_cast<int>(i), s.picture.get(), s.timeBase, error) < 0) return false;
+    s.picture.reset();
+  }
   for (Pending& p : queue_) {
     if (WriteNow(p.slot, p.pkt.get(), p.timeBase, error) < 0) return false;
   }

@@ -28,7 +28,7 @@ class Planner {
       : o_(o), input_(input), p_(p) {}
 
   bool Build() {
-    return Target() && Container() && Video() && Audio() && Subtitles() && Streams() && Mux() &&
+    return Target() && Container() && Video() && Audio() && Disc() && Subtitles() && Streams() && Mux() &&
            Times() && Metadata() && ExtraOptions() && Validate();
   }
   std::string error;
@@ -208,6 +208,48 @@ class Planner {
     a.language = o_.AudioLanguage;
     a.syncMethod = std::max(o_.AudioSyncMethod, 0);
     return true;
+  }
+
+  // A disc's players take its norm's frame rate and picture sizes and its
+  // sample rate only, whatever was chosen: other choices give way.
+  bool Disc() {
+    if (!disc_) return true;
+    const char* norm = disc_->frameRate.num == 25 ? "PAL" : "NTSC";
+    const std::string target = std::string(disc_->container) + " (" + norm + ")";
+    TVideoPlan& v = p_.video;
+    if (v.enabled) {
+      if (av_cmp_q(v.frameRate, disc_->frameRate)) {
+        p_.notes.push_back("frame rate " + RateText(v.frameRate) + " does not suit " + target + ": using " +
+                           RateText(disc_->frameRate));
+        v.frameRate = disc_->frameRate;
+      }
+      const auto [width, height] = NearestDiscSize(*disc_, v.width, v.height);
+      if (width != v.width || height != v.height) {
+        p_.notes.push_back("picture size " + std::to_string(v.width) + "x" + std::to_string(v.height) +
+                           " does not suit " + target + ": using " + std::to_string(width) + "x" +
+                           std::to_string(height));
+        v.width = width;
+        v.height = height;
+      }
+      const AVRational aspect = NearestDiscAspect(*disc_, v.aspect);
+      if (av_cmp_q(aspect, v.aspect)) {
+        p_.notes.push_back("aspect " + RateText(v.aspect, ':') + " does not suit " + target + ": using " +
+                           RateText(aspect, ':'));
+        v.aspect = aspect;
+      }
+    }
+    TAudioPlan& a = p_.audio;
+    if (a.enabled && a.sampleRate != disc_->sampleRate) {
+      p_.notes.push_back("sample rate " + std::to_string(a.sampleRate) + " Hz does not suit " + target +
+                         ": using " + std::to_string(disc_->sampleRate) + " Hz");
+      a.sampleRate = disc_->sampleRate;
+    }
+    return true;
+  }
+
+  static std::string RateText(AVRational r, char separator = '/') {
+    return r.den == 1 && separator == '/' ? std::to_string(r.num)
+                                          : std::to_string(r.num) + separator + std::to_string(r.den);
   }
 
   bool Subtitles() {

@@ -60,6 +60,7 @@ struct TOutputPlan {
   int64_t length = 0;            // microseconds to convert, 0 = to the end
   bool copyTimestamps = false;
   av::OptionList metadata;       // written on the output
+  std::vector<std::string> notes;  // choices the plan had to change, for the log
 };
 
 // Builds the plan of output o for an input described by input (opened from
