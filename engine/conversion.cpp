@@ -309,7 +309,16 @@ class Conversion {
     if (muxer_.HeaderWritten()) return true;
     if (muxer_.Queued() > kMaxQueuedPackets) GiveUpWaitingStreams();
     if (!muxer_.AllSettled()) return true;
-    return muxer_.WriteHeader(&error_);
+    return Hold() && muxer_.WriteHeader(&error_);
+  }
+
+  // Nothing is written and nothing finishes while the batch is paused: every
+  // write waits here. False once stopped.
+  bool Hold() {
+    Clock::duration pausedFor{};
+    const bool go = control_.WaitWhilePaused(&pausedFor);
+    if (meter_) meter_->Paused(pausedFor);
+    return go;
   }
 
   void GiveUpWaitingStreams() {
@@ -326,9 +335,7 @@ class Conversion {
   bool ReadAll() {
     av::PacketPtr pkt = av::MakePacket();
     for (;;) {
-      Clock::duration pausedFor{};
-      if (!control_.WaitWhilePaused(&pausedFor)) return false;
-      meter_->Paused(pausedFor);
+      if (!Hold()) return false;
       const int ret = demux_.Read(pkt.get());
       for (const std::string& note : demux_.TakeNotes()) Note(TLogLevel::llWarning, note);
       if (ret == AVERROR(EAGAIN)) {
@@ -527,6 +534,7 @@ class Conversion {
   }
 
   int WritePacket(Pipe& p, AVPacket* pkt, AVRational tb) {
+    if (!Hold()) return AVERROR_EXIT;
     if (p.type == AVMEDIA_TYPE_VIDEO && plan_.video.maxPacketBytes > 0 && pkt->size > plan_.video.maxPacketBytes) {
       Fail("A picture came out at " + std::to_string(pkt->size) + " bytes, more than the " + plan_.format->name +
            " format can hold (" + std::to_string(plan_.video.maxPacketBytes) +
@@ -590,8 +598,8 @@ class Conversion {
     for (const auto& p : pipes_)
       if (p->decodeErrors > kDecodeErrorsLogged)
         Note(TLogLevel::llWarning, std::to_string(p->decodeErrors) + " damaged packets in the " + p->kind + " stream");
-    if (!muxer_.Finish(&error_)) return false;
-    if (control_.Stopped()) return false;
+    if (!Hold() || !muxer_.Finish(&error_)) return false;
+    if (!Hold()) return false;
     if (!muxer_.Commit(&error_)) return false;
     Note(TLogLevel::llInfo, "finished");
     return true;

@@ -1,65 +1,17 @@
 #include "engine/mux.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <climits>
-#include <cstdio>
-#include <filesystem>
-#include <random>
 
 extern "C" {
 #include <libavutil/opt.h>
 }
 
 #include "engine/metadata.h"
-
-namespace fs = std::filesystem;
+#include "engine/temp_files.h"
 
 namespace {
-
-// The longest file name the folder takes.
-size_t NameMax(const fs::path& folder) {
-  const long n = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
-  return n > 0 ? static_cast<size_t>(n) : NAME_MAX;
-}
-
-// name cut to at most max bytes, never inside a UTF-8 character.
-std::string CutName(const std::string& name, size_t max) {
-  if (name.size() <= max) return name;
-  size_t end = max;
-  while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
-  return name.substr(0, end);
-}
-
-// A new, empty file beside path, created exclusively so that no file is ever
-// overwritten by it: "<folder>/.<name>.<random>.part", the name shortened
-// when the output's own name leaves no room for the additions.
-std::string CreateTempBeside(const std::string& path, int* err) {
-  const fs::path p(path);
-  static thread_local std::mt19937_64 random{std::random_device{}()};
-  constexpr size_t kAdded = sizeof(".") - 1 + sizeof(".01234567.part") - 1;
-  const size_t max = NameMax(p.parent_path());
-  const std::string name = CutName(p.filename().string(), max > kAdded ? max - kAdded : 1);
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    char suffix[32];
-    snprintf(suffix, sizeof suffix, ".%08llx.part", static_cast<unsigned long long>(random() & 0xffffffffu));
-    const fs::path temp = p.parent_path() / ("." + name + suffix);
-    const int fd = open(temp.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      close(fd);
-      return temp.string();
-    }
-    if (errno != EEXIST) {
-      *err = errno;
-      return {};
-    }
-  }
-  *err = EEXIST;
-  return {};
-}
 
 std::shared_ptr<AVCodecParameters> NewParams() {
   return std::shared_ptr<AVCodecParameters>(avcodec_parameters_alloc(), [](AVCodecParameters* p) {
@@ -95,7 +47,7 @@ bool TMuxer::Create(const TOutputPlan& plan, TRunControl& control, std::string* 
   for (const auto& [key, value] : plan.metadata) av_dict_set(&oc_->metadata, key.c_str(), value.c_str(), 0);
   if (!(plan.format->flags & AVFMT_NOFILE)) {
     int err = 0;
-    temp_ = CreateTempBeside(plan.path, &err);
+    temp_ = temp_files::CreateBeside(plan.path, &err);
     if (temp_.empty()) {
       *error = "Cannot create the output file \"" + plan.path + "\": " + av::ErrorText(AVERROR(err));
       return false;
@@ -311,8 +263,7 @@ void TMuxer::Discard() {
     oc_ = nullptr;
   }
   if (!committed_ && !temp_.empty()) {
-    std::error_code ec;
-    fs::remove(temp_, ec);
+    temp_files::Remove(temp_);
     temp_.clear();
   }
 }

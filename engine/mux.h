@@ -1,7 +1,7 @@
 // The writing end of a conversion. The output is written to a temporary file
-// beside the output path and moved into place only by Commit, after a
-// complete trailer: a failed or stopped conversion leaves nothing under the
-// output's name and never harms a file already there.
+// beside the output path (see temp_files.h) and moved into place only by
+// Commit, after a complete trailer: a failed or stopped conversion leaves
+// nothing under the output's name and never harms a file already there.
 #pragma once
 
 #include <memory>

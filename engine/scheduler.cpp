@@ -70,6 +70,9 @@ void TBatch::Coordinate() {
       if (!ApplyThreadPriority(hooks_.priority()))
         EngineLog(TLogLevel::llWarning, "Task " + std::to_string(index) + ": the worker priority could not be set");
       const TConversionResult result = hooks_.run(index, control_);
+      // A task's end is not reported while the batch is paused (nor does the
+      // next task start): resume or stop lets it go.
+      control_.WaitWhilePaused();
       hooks_.ended(index, result);
       std::lock_guard guard(mutex_);
       --running_;
