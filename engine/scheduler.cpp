@@ -1,5 +1,6 @@
 #include "engine/scheduler.h"
 
+#include <malloc.h>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -88,5 +89,8 @@ void TBatch::Coordinate() {
     JoinEnded(lock);
   }
   lock.unlock();
+  // The workers' allocator arenas keep what the codecs freed (hundreds of
+  // megabytes after a batch of videos): give it back before the host idles.
+  malloc_trim(0);
   hooks_.finished();
 }
