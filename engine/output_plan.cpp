@@ -1,7 +1,9 @@
 #include "engine/output_plan.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <climits>
 #include <cmath>
 #include <ctime>
 #include <filesystem>
@@ -424,6 +426,15 @@ bool SameFile(const std::string& a, const std::string& b) {
   return !ec1 && !ec2 && ca == cb;
 }
 
+bool NameFits(const std::string& path) {
+  const fs::path p(path);
+  const fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path(".");
+  const long nameMax = pathconf(folder.c_str(), _PC_NAME_MAX);
+  const long pathMax = pathconf(folder.c_str(), _PC_PATH_MAX);
+  return p.filename().string().size() <= static_cast<size_t>(nameMax > 0 ? nameMax : NAME_MAX) &&
+         path.size() < static_cast<size_t>(pathMax > 0 ? pathMax : PATH_MAX);
+}
+
 bool BuildOutputPlan(const TOutputOptions& o, const TFileStreamInfo& input, const std::string& inputPath,
                      const std::string& outputPath, TOutputPlan* plan, std::string* error) {
   if (outputPath.empty()) {
@@ -437,6 +448,10 @@ bool BuildOutputPlan(const TOutputOptions& o, const TFileStreamInfo& input, cons
   std::error_code ec;
   if (fs::is_directory(outputPath, ec)) {
     *error = "\"" + outputPath + "\": " + av::ErrorText(AVERROR(EISDIR));
+    return false;
+  }
+  if (!NameFits(outputPath)) {
+    *error = "Cannot create the output file \"" + outputPath + "\": " + av::ErrorText(AVERROR(ENAMETOOLONG));
     return false;
   }
   TOutputPlan p;

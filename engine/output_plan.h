@@ -68,6 +68,11 @@ struct TOutputPlan {
 bool BuildOutputPlan(const TOutputOptions& o, const TFileStreamInfo& input, const std::string& inputPath,
                      const std::string& outputPath, TOutputPlan* plan, std::string* error);
 
+// True when the file name of path fits its folder's limit (and the whole
+// path the system's): an output that could never be moved into place is
+// refused before any work is done.
+bool NameFits(const std::string& path);
+
 // True when both paths name the same file (or would, once written).
 bool SameFile(const std::string& a, const std::string& b);
 
