@@ -206,7 +206,16 @@ int CopyChapters(const AVFormatContext* input, AVFormatContext* output, int64_t 
 void KeepFromInput(const TDemuxer& in, TMuxer& out, const TOutputPlan& plan, int audioSlot,
                    const std::function<void(const std::string&)>& note) {
   const AVFormatContext* ic = in.Context();
-  out.KeepTags(ic->metadata);
+  // Ogg keeps a file's tags as comments of its streams: those of the sound
+  // converted are the file's.
+  if (std::string_view(ic->iformat->name) == "ogg" && in.AudioStream() >= 0) {
+    av::Dict tags;
+    av_dict_copy(tags.Out(), in.Stream(in.AudioStream())->metadata, 0);
+    av_dict_copy(tags.Out(), ic->metadata, 0);
+    out.KeepTags(tags.Get());
+  } else {
+    out.KeepTags(ic->metadata);
+  }
   out.KeepChapters(ic, in.ZeroUs(), in.TrimStartUs(), plan.length);
   const Covers covers = CoversFor(ic, plan.format);
   for (const std::string& reason : covers.leftOut) note(reason);

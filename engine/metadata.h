@@ -56,7 +56,9 @@ int CopyChapters(const AVFormatContext* input, AVFormatContext* output, int64_t 
                  int64_t lengthUs);
 
 // All of the above for one conversion, once its streams are declared on
-// the muxer: the global tags, the chapters, the covers (as picture streams,
+// the muxer: the global tags (for an Ogg input, where a file's tags are
+// comments of its streams, those of the sound too), the chapters, the
+// covers (as picture streams,
 // or as comments of the sound stream in audioSlot, -1 = none). note gets a
 // line for each cover left out.
 void KeepFromInput(const TDemuxer& in, TMuxer& out, const TOutputPlan& plan, int audioSlot,

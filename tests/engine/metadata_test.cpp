@@ -63,6 +63,16 @@ TEST(Metadata, TagsCoverAndChaptersReachEveryContainerThatHoldsThem) {
   }
 }
 
+// A cover kept as an Ogg picture comment is a cover again when that file is
+// converted on.
+TEST(Metadata, AnOggPictureCommentComesBackAsACover) {
+  const std::string ogg = testmedia::FreshDir("ogg-cover") + "/song.ogg";
+  ASSERT_TRUE(harness::Convert(testmedia::TaggedM4a(), ogg, harness::CatalogueRecord(105)).end.Finished);
+  const testmedia::Decoded d = ConvertOk(ogg, "again.mp3", harness::CatalogueRecord(100));
+  ASSERT_NE(d.Find("picture"), nullptr);
+  EXPECT_EQ(Tag(TagsOf(d), "title"), "标题 Title");
+}
+
 // The record's Info is what the user asked for: it replaces the input's
 // tags of the same meaning and leaves the others.
 TEST(Metadata, TheRecordsInfoWinsOverTheInputsTags) {
