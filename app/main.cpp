@@ -7,10 +7,12 @@
 #include "app/desktop_actions.h"
 #include "app/main_window.h"
 #include "app/options_dialog.h"
+#include "app/quit_on_signal.h"
 #include "app/user_dialogs.h"
 #include "settings/web_site.h"
 
 int main(int argc, char** argv) {
+  app::KeepSignalsFromSdl();
   QApplication app(argc, argv);
   QApplication::setApplicationName(kAppTitle);
   QApplication::setApplicationDisplayName(kAppTitle);
@@ -31,6 +33,7 @@ int main(int argc, char** argv) {
   form1.SetAboutDialog(&form2);
   app::TForm5 form5(ini, dialogs, [&form1](bool on) { form1.Engine().SetPreview(on); }, &form1);
   form1.SetOptionsDialog(&form5);
+  app::CloseOnTerminationSignals(&form1);
   form1.show();
   return app.exec();
 }
