@@ -21,6 +21,7 @@
 #include "app/choice_combo.h"
 #include "app/control_state.h"
 #include "app/format_combo.h"
+#include "app/identity.h"
 #include "app/user_dialogs.h"
 #include "app/video_surface.h"
 #include "catalogue/working_fields.h"
@@ -29,7 +30,9 @@
 #include "engine/logger.h"
 #include "engine/player.h"
 #include "queue/add_file.h"
+#include "queue/entry_names.h"
 #include "queue/queue.h"
+#include "run/batch_report.h"
 #include "run/system_actions.h"
 #include "run/task_rebuild.h"
 #include "settings/ini_file.h"
@@ -44,8 +47,6 @@ class QueueListModel;
 class TForm5;
 class TLivePreview;
 }  // namespace app
-
-inline constexpr const char* kAppTitle = "QuorvaneMP3格式转换器";
 
 class TForm1 final : public QWidget, private queue::AddHost {
   Q_OBJECT
@@ -64,6 +65,15 @@ class TForm1 final : public QWidget, private queue::AddHost {
   QString LogText() const { return mmoLog->toPlainText(); }
   // Adds files as the several-files add does (files dropped on the queue).
   void AddDroppedPaths(const QStringList& paths);
+  // Files and folders from the command line or from a later start: they join
+  // the queue as dropped ones do, as soon as no batch, dialog, menu or other
+  // such add holds the window.
+  void OpenPaths(const QStringList& paths);
+  // Shows the window in front of the others (and its open dialog, if any).
+  void BringToFront();
+  // A quit signal: every dialog closes, then the window closes as on "退出"
+  // (engine stopped, temporary files removed), then every event loop ends.
+  void CloseForSignal();
 
   // ---- Controls, named as in the window's design ----
   QMenuBar* MainMenu1;
@@ -200,7 +210,7 @@ class TForm1 final : public QWidget, private queue::AddHost {
   void SelectCategory(int position);
   void SelectFormat(int position);
   // The selected queue entry, or -1.
-  int SelectedEntry() override;
+  int SelectedEntry();
   void SelectEntry(int position);
   // Appends a line (or lines) to the engine log.
   void AddLog(const QString& text);
@@ -232,6 +242,10 @@ class TForm1 final : public QWidget, private queue::AddHost {
   void SetButtonImage(QWidget* button, bool greyed);
   void ShowWriteError(const settings::IniWriteError& e);
   void ChoiceChanged(app::TChoiceCombo* list, catalogue::ChoiceKind kind);
+  // Where outputs go and whether existing ones are overwritten, as chosen now.
+  queue::OutputNaming Naming() const;
+  void BeginRename(int row);
+  void PlaceRenameEditor();
   void UpdateChoiceListsEnabled();
   catalogue::ChoiceState ShownChoices() const;
   app::TChoiceCombo* ChoiceList(catalogue::ChoiceKind kind) const;
@@ -250,6 +264,14 @@ class TForm1 final : public QWidget, private queue::AddHost {
   void MoveEntry(int from, int to);
   void RunAfterWork();
   void ClearTasksWhenIdle();
+  // The end of a batch on the desktop: the launcher's progress goes, and a
+  // notification tells the counts when the window is not the active one.
+  void NoticeBatchEnd();
+  void TakeOpenedPaths();
+  // Opening asked for by a button or menu: a failure is told with the path
+  // or address, so that the user can open it by hand.
+  void OpenFolderAsked(const QString& folder);
+  void OpenUrlAsked(const QString& url);
 
   // queue::AddHost
   catalogue::WorkingFields& Working() override { return W; }
@@ -282,5 +304,14 @@ class TForm1 final : public QWidget, private queue::AddHost {
   QString lastAddFolder_;     // the folder chooser of the folder add
   QString lastOutputFolder_;  // the folder chooser "选择输出目录"
   run::Rebuild rebuild_;      // task index -> queue row, for this run
+  // True while the format controls are set to show an entry or a format's
+  // defaults: their change handlers then write nothing into the entry.
+  bool holdEntryWrites_ = false;
+  bool batchRunning_ = false;        // from a start to its end-of-batch report
+  int renameRow_ = -1;               // the row the open rename editor commits to
+  bool renameMessageOpen_ = false;   // a refused name is being reported
+  run::BatchReport batch_;    // counts and overall progress of this run
+  QStringList openedPaths_;   // handed over, waiting to be added
+  bool takingOpened_ = false;
   int shownPictureType_ = 0;  // the snapshot type the menu shows checked
 };

@@ -3,23 +3,34 @@
 #include "app/live_preview.h"
 #include "app/main_window.h"
 #include "app/options_dialog.h"
+#include "run/failure_text.h"
 #include "run/progress_texts.h"
 
 using app::Operation;
 
 void TForm1::button28Click() {
-  rebuild_ = run::RebuildTasks(queue_, *FFVCL, FileOutPutPath);
+  rebuild_ = run::RebuildTasks(queue_, *FFVCL, Naming(), queue::ClashRule::Refuse);
 }
 
 void TForm1::btnStartClick() {
   if (form5_) FFVCL->SetThreadPriority(form5_->ChosenPriority(FFVCL->ThreadPriority()));
   button28Click();
+  if (rebuild_.clash) {
+    // Overwriting is chosen and two entries would write one file (or one
+    // an input): the user decides which name to change.
+    dialogs_.Information(this, "提示", QString::fromStdString(queue::ClashMessage(queue_, *rebuild_.clash)));
+    return;
+  }
+  batch_.Begin(static_cast<int>(rebuild_.rowOfTask.size()), static_cast<int>(rebuild_.refused.size()));
+  actions_.ShowProgress(0.0);
   ApplyState(Operation::Start);
+  batchRunning_ = true;
   FFVCL->Start(form5_ ? form5_->SimultaneousCount() : 1);
-  // Entries the engine could not take as a task fail visibly, as a failed
-  // task does, and the others go on.
+  // Entries the engine refused fail visibly, as a failed task does, and the
+  // others go on.
   for (const run::Rebuild::Refused& r : rebuild_.refused)
-    dialogs_.Warning(this, kAppTitle, QString::fromStdString(r.error));
+    dialogs_.Warning(this, kAppTitle,
+                     QString::fromStdString(run::FailureMessage(queue_.Cell(r.row, queue::colInputFile), r.error)));
 }
 
 void TForm1::btnPauseClick() {
@@ -51,6 +62,7 @@ void TForm1::ClearTasksWhenIdle() {
 
 void TForm1::FFVCLProgress(const TProgressInfo& info) {
   const int row = rebuild_.RowOf(info.TaskIndex);
+  if (batch_.Progress(info)) actions_.ShowProgress(batch_.Fraction());
   if (row < 0 || row >= queue_.Count()) return;
   const run::ProgressCells c = run::ProgressCellsOf(info);
   queue_.SetCell(row, queue::colProgress, c.percent);
@@ -60,18 +72,25 @@ void TForm1::FFVCLProgress(const TProgressInfo& info) {
 }
 
 void TForm1::FFVCLTerminate(const TTerminateInfo& info) {
-  if (const int row = rebuild_.RowOf(info.TaskIndex);
-      info.Finished && row >= 0 && row < queue_.Count())
-    queue_.SetCell(row, queue::colProgress, "100%");
+  const int row = rebuild_.RowOf(info.TaskIndex);
+  const bool entry = row >= 0 && row < queue_.Count();
+  if (entry && info.Finished) queue_.SetCell(row, queue::colProgress, "100%");
+  if (entry && info.Exception) queue_.SetCell(row, queue::colProgress, run::kFailedProgress);
+  if (info.TaskIndex >= 0) batch_.TaskEnded(info);
   if (info.TaskIndex < 0) {
+    batchRunning_ = false;
     livePreview_->Finish();
     ApplyState(Operation::BatchEnd);  // the settings unlock with it
     ClearTasksWhenIdle();
     RunAfterWork();
+    NoticeBatchEnd();
     emit BatchEnded();
   }
   if (info.Exception)
-    dialogs_.Warning(this, kAppTitle, QString::fromStdString(info.ExceptionMsg));
+    dialogs_.Warning(this, kAppTitle,
+                     QString::fromStdString(entry ? run::FailureMessage(queue_.Cell(row, queue::colInputFile),
+                                                                         info.ExceptionMsg)
+                                                  : run::FailureReason(info.ExceptionMsg)));
 }
 
 void TForm1::RunAfterWork() {
@@ -84,7 +103,8 @@ void TForm1::RunAfterWork() {
   }
 }
 
-void TForm1::Button20Click() { actions_.OpenFolder(Video_OutPut_Folder_Edit->text().toStdString()); }
+// The after-work action: silent, whatever the desktop answers.
+void TForm1::Button20Click() { actions_.OpenFolder(Video_OutPut_Folder_Edit->text().toStdString(), {}); }
 
 void TForm1::Button25Click() {
   SetPrivilege("SeShutdownPrivilege", true);

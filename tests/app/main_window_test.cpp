@@ -1,9 +1,5 @@
 #include <QHeaderView>
 #include <QMenu>
-#include <QTest>
-#include <csignal>
-
-#include "app/quit_on_signal.h"
 
 #include "tests/app/window_fixture.h"
 
@@ -183,17 +179,4 @@ TEST_F(WindowTest, APictureTypeThatCannotBeStoredLeavesTheCheckMarkWhereItWas) {
   EXPECT_TRUE(dialogs.messages[0].text.startsWith("Unable to write to"));
   EXPECT_TRUE(form1->BMP1->isChecked());
   EXPECT_FALSE(form1->JPG1->isChecked());
-}
-
-// Asked to end by the system, the window closes as by its close button (and
-// so stops the conversions cleanly) instead of dying mid-write or, with the
-// signal caught by SDL, not ending at all.
-TEST_F(WindowTest, ATerminationSignalClosesTheWindow) {
-  form1->show();
-  app::CloseOnTerminationSignals(form1.get());
-  ASSERT_TRUE(form1->isVisible());
-  std::raise(SIGTERM);
-  for (int i = 0; i < 50 && form1->isVisible(); ++i) QTest::qWait(20);
-  EXPECT_FALSE(form1->isVisible());
-  for (int sig : {SIGTERM, SIGINT, SIGHUP}) std::signal(sig, SIG_DFL);
 }

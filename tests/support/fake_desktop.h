@@ -4,6 +4,8 @@
 
 #include <QStringList>
 #include <deque>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,9 @@ class ScriptedDialogs final : public app::TUserDialogs {
     QString kind, title, text;
   };
   std::vector<Message> messages;
+  // Runs while an information box is "open": a real box takes the focus,
+  // which tests stand in for here.
+  std::function<void()> whileInformationOpen;
 
   QString OpenFile(QWidget*, const QString& title, const QList<app::FileFilter>& f) override {
     titles << title;
@@ -43,6 +48,7 @@ class ScriptedDialogs final : public app::TUserDialogs {
   }
   void Information(QWidget*, const QString& title, const QString& text) override {
     messages.push_back({"information", title, text});
+    if (whileInformationOpen) whileInformationOpen();
   }
   void Warning(QWidget*, const QString& caption, const QString& text) override {
     messages.push_back({"warning", caption, text});
@@ -60,13 +66,24 @@ class ScriptedDialogs final : public app::TUserDialogs {
 class RecordingActions final : public run::TSystemActions {
  public:
   std::vector<std::string> requests;  // "open-folder <path>", "power-off", ...
+  std::vector<run::Notice> notices;             // kept apart from the requests above
+  std::vector<std::optional<double>> progress;  // launcher progress, in order
   bool mayPowerOff = true;
-  void OpenFolder(const std::string& folder) override { requests.push_back("open-folder " + folder); }
-  void OpenUrl(const std::string& url) override { requests.push_back("open-url " + url); }
+  bool openFails = false;  // the desktop cannot open folders or pages
+  void OpenFolder(const std::string& folder, Failed failed) override {
+    requests.push_back("open-folder " + folder);
+    if (openFails && failed) failed();
+  }
+  void OpenUrl(const std::string& url, Failed failed) override {
+    requests.push_back("open-url " + url);
+    if (openFails && failed) failed();
+  }
   bool MayPowerOff() override { return mayPowerOff; }
   bool PowerOff() override {
     requests.push_back("power-off");
     return false;
   }
   void PlaySound(const std::string& wav) override { requests.push_back("play-sound " + wav); }
+  void Notify(const run::Notice& notice) override { notices.push_back(notice); }
+  void ShowProgress(std::optional<double> fraction) override { progress.push_back(fraction); }
 };
