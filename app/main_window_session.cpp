@@ -142,6 +142,7 @@ void TForm1::N28Click() {
 void TForm1::UpdateQueueStatus() {
   if (batchRunning_) {
     const int64_t now = NowMs();
+    batch_.NoteTime(now);
     const int percent = static_cast<int>(batch_.Fraction() * 100.0);
     const auto remaining = batch_.RemainingMs(now);
     QString line = QString("已完成 %1/%2 个文件　总进度 %3%　已用 %4　剩余 %5")

@@ -17,6 +17,7 @@ void BatchReport::Begin(int tasks, int refused) {
   shown_ = 0;
   runMs_ = 0;
   runningSince_.reset();
+  notes_.clear();
 }
 
 void BatchReport::SetWeights(const std::vector<double>& weights) {
@@ -47,11 +48,30 @@ int64_t BatchReport::ElapsedMs(int64_t nowMs) const {
   return runMs_ + (runningSince_ ? std::max<int64_t>(nowMs - *runningSince_, 0) : 0);
 }
 
+namespace {
+constexpr int64_t kPaceWindowMs = 20000;
+constexpr int64_t kPaceSpanMs = 5000;
+}  // namespace
+
+void BatchReport::NoteTime(int64_t nowMs) {
+  const int64_t elapsed = ElapsedMs(nowMs);
+  if (!notes_.empty() && elapsed <= notes_.back().elapsedMs) return;  // paused: no new time
+  notes_.push_back({elapsed, Fraction()});
+  while (notes_.size() > 2 && elapsed - notes_[1].elapsedMs >= kPaceWindowMs) notes_.pop_front();
+}
+
 std::optional<int64_t> BatchReport::RemainingMs(int64_t nowMs) const {
   const double f = Fraction();
   const int64_t elapsed = ElapsedMs(nowMs);
   if (f >= 1.0) return 0;
   if (f < 0.01 || elapsed < 2000) return std::nullopt;
+  if (!notes_.empty()) {
+    const Note& first = notes_.front();
+    const double gained = f - first.fraction;
+    const int64_t span = elapsed - first.elapsedMs;
+    if (span >= kPaceSpanMs && gained > 0)
+      return static_cast<int64_t>(static_cast<double>(span) * (1.0 - f) / gained);
+  }
   return static_cast<int64_t>(static_cast<double>(elapsed) * (1.0 - f) / f);
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,8 +32,13 @@ class BatchReport {
   void ResumeClock(int64_t nowMs);
   // Milliseconds run so far, pauses left out.
   int64_t ElapsedMs(int64_t nowMs) const;
-  // Milliseconds still needed, from the pace so far; nothing until the batch
-  // has done a hundredth and run two seconds, which give no pace yet.
+  // Notes how far the batch has got at this time (the window does at each
+  // update of its status line), for the pace of the last 20 s.
+  void NoteTime(int64_t nowMs);
+  // Milliseconds still needed: at the pace of the last 20 s once notes span
+  // 5 s of them (a slow start, or a load that changed, weighs no more),
+  // else at the pace so far; nothing until the batch has done a hundredth
+  // and run two seconds, which give no pace yet.
   std::optional<int64_t> RemainingMs(int64_t nowMs) const;
   // Tasks that have ended, whatever their outcome, and the tasks in all.
   int Ended() const { return converted_ + failed_ - refused_ + stopped_; }
@@ -59,6 +65,11 @@ class BatchReport {
   int converted_ = 0, failed_ = 0, stopped_ = 0, refused_ = 0;
   int64_t runMs_ = 0;               // run before the last (re)start of the clock
   std::optional<int64_t> runningSince_;
+  struct Note {
+    int64_t elapsedMs;
+    double fraction;
+  };
+  std::deque<Note> notes_;  // the last 20 s of run time
   double shown_ = 0;
 };
 

@@ -102,8 +102,13 @@ TEST(BatchReport, TheClockLeavesPausesOutAndTellsNoRemainingTimeBeforeAPace) {
   EXPECT_FALSE(b.RemainingMs(61000)) << "nothing done yet";
   b.Progress(At(0, 25, 100));
   EXPECT_EQ(b.RemainingMs(61000), 12000) << "a quarter in 4 s leaves 12 s";
+  // With notes over 5 s or more, the recent pace counts: from 25 % to 75 %
+  // in the last 5 s leaves 2.5 s for the rest (the pace so far: 3 s).
+  b.NoteTime(61000);
+  b.Progress(At(0, 75, 100));
+  EXPECT_EQ(b.RemainingMs(66000), 2500);
   b.TaskEnded(End(0, true, false));
-  EXPECT_EQ(b.RemainingMs(61000), 0);
+  EXPECT_EQ(b.RemainingMs(66000), 0);
 }
 
 // Six equal files, two at a time, each 20 s of work: after the first tenth
@@ -129,6 +134,7 @@ TEST(BatchReport, TheRemainingTimeOfEqualFilesIsWithinAQuarterAfterTheFirstTenth
       const double done = into < 0.1 ? into / 2 : 0.05 + (into - 0.1) * 0.95 / 0.9;
       b.Progress(At(f, static_cast<int64_t>(1000 * done), 1000));
     }
+    if (t % 1000 == 0) b.NoteTime(t);  // the window's status line, each second
     if (b.Fraction() < 0.10) continue;
     const auto remaining = b.RemainingMs(t);
     ASSERT_TRUE(remaining) << t;
