@@ -69,7 +69,7 @@ int FormatsCommand(const Args& args) {
     else
       return UsageError("unknown option for formats: " + a);
   }
-  const auto all = catalogue::AllFormats();
+  const auto all = catalogue::EveryFormat();
   if (json) {
     JsonWriter j;
     j.BeginArray();

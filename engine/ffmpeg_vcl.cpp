@@ -8,6 +8,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include "engine/encoder_tuning.h"
 #include "engine/logger.h"
 #include "engine/messages.h"
 #include "engine/output_plan.h"
@@ -27,10 +28,11 @@ struct Shared {
 // targets and containers pick by default).
 constexpr const char* kCatalogueEncoders[] = {
     "mpeg4", "libxvid", "libx264", "mpeg1video", "mpeg2video", "msmpeg4", "wmv2", "rv20", "libmp3lame",
-    "aac", "libvorbis", "libopencore_amrnb", "wmav2", "ac3", "flac", "mp2", "pcm_s16le", "pcm_s16be"};
+    "aac", "libvorbis", "libopencore_amrnb", "wmav2", "ac3", "flac", "mp2", "pcm_s16le", "pcm_s16be",
+    "libx265", "libsvtav1", "libvpx-vp9", "libopus", "alac"};
 constexpr const char* kCatalogueMuxers[] = {"avi", "mp4", "mov", "matroska", "mpeg", "vcd", "svcd", "dvd",
                                             "asf", "3gp", "rm", "mp3", "wav", "adts", "ipod", "ogg",
-                                            "ac3", "aiff", "mp2", "flac", "amr"};
+                                            "ac3", "aiff", "mp2", "flac", "amr", "webm", "opus"};
 
 struct LibraryVersion {
   const char* name;
@@ -196,6 +198,7 @@ bool TFFmpegVCL::LoadAVLib(const std::string& folder) {
       return false;
     }
   }
+  QuietEncoderLibraries();
   for (const char* name : kCatalogueEncoders)
     if (!FindEncoder(name))
       EngineLog(TLogLevel::llWarning, std::string("Encoder \"") + name +

@@ -14,6 +14,7 @@ extern "C" {
 
 #include "engine/disc_presets.h"
 #include "engine/encoder_limits.h"
+#include "engine/encoder_tuning.h"
 #include "engine/messages.h"
 #include "engine/presets.h"
 
@@ -131,13 +132,32 @@ class Planner {
       v.options.insert(v.options.end(), disc_->videoOptions.begin(), disc_->videoOptions.end());
     if (!o_.VideoPreset.empty() && !ResolvePreset(o_.VideoPreset, v.codec->name, &v.options, &error))
       return false;
+    if (o_.VideoPreset.empty()) {
+      const av::OptionList speed = SpeedOptions(v.codec);
+      v.options.insert(v.options.end(), speed.begin(), speed.end());
+    }
+    if (!Quality()) return false;
     if (!Tag(o_.VideoTag, "video", &v.tag)) return false;
+    if (!v.tag) v.tag = DefaultVideoTag(v.codec, p_.format);
     v.language = o_.VideoLanguage;
     v.syncMethod = o_.VideoSyncMethod;
     // RealMedia stores a picture in at most 64 KB.
     if (std::string_view(p_.format->name) == "rm") v.maxPacketBytes = 65535;
     v.filters = o_.VideoFilters;
     return FiltersParse(v.filters);
+  }
+
+  // A quality level asks for the encoder's constant-quality mode; a bit rate,
+  // when there is one, wins and the level is not used.
+  bool Quality() {
+    TVideoPlan& v = p_.video;
+    if (o_.VideoQuality < 0) return true;
+    std::pair<std::string, std::string> option;
+    if (!QualityOption(v.codec, o_.VideoQuality, &option, &error)) return false;
+    if (v.bitRate > 0) return true;
+    v.quality = o_.VideoQuality;
+    v.options.push_back(std::move(option));
+    return true;
   }
 
   // A disc preset's rate limits give way to an explicit bit rate: a constant

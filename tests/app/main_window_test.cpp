@@ -67,7 +67,8 @@ TEST_F(WindowTest, TheQueueListHasSevenVisibleColumnsAndEighteenHiddenOnes) {
 }
 
 TEST_F(WindowTest, AFirstStartFillsTheListsForMp3AndWritesTheSettingsFile) {
-  EXPECT_EQ(form1->bsSkinOfficeComboBox2->count(), 5);
+  EXPECT_EQ(form1->bsSkinOfficeComboBox2->count(), 6);
+  EXPECT_EQ(form1->bsSkinOfficeComboBox2->itemText(5), "新式格式");
   EXPECT_EQ(form1->bsSkinOfficeComboBox2->currentText(), "常用音频");
   EXPECT_EQ(form1->bsSkinOfficeComboBox1->count(), 13);
   EXPECT_EQ(form1->bsSkinOfficeComboBox1->currentText(), "MP3 - MPEG Layer-3音频格式(*.mp3)");

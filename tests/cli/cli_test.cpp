@@ -60,7 +60,7 @@ TEST(CliFormats, ListsTheWholeCatalogueAsJson) {
   const Result r = Cli({"formats", "--json"});
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
   const QJsonArray all = QJsonDocument::fromJson(r.out).array();
-  ASSERT_EQ(all.size(), 51);
+  ASSERT_EQ(all.size(), 51 + 8);
   const QJsonObject mp3 = all.first().toObject();
   EXPECT_EQ(mp3["selection_code"].toInt(), 100);
   EXPECT_EQ(mp3["format_code"].toInt(), 100);
@@ -81,11 +81,24 @@ TEST(CliFormats, ListsTheWholeCatalogueAsJson) {
     EXPECT_TRUE(f["title"].toString().endsWith(f["extension"].toString().mid(1) + ")"))
         << f["title"].toString().toStdString();
   }
-  EXPECT_EQ(codes.size(), 51);
+  EXPECT_EQ(codes.size(), 51 + 8);
   const QJsonObject h264 = all[13 + 15 + 4].toObject();
   EXPECT_EQ(h264["selection_code"].toInt(), 304);
   EXPECT_EQ(h264["profile"].toObject()["video_codec"].toString(), "libx264");
   EXPECT_EQ(h264["profile"].toObject()["video_bitrate"].toInt(), 1200000);
+
+  // The sixth category follows the 51, its selection codes from 600.
+  const QJsonObject hevc = all[51].toObject();
+  EXPECT_EQ(hevc["selection_code"].toInt(), 600);
+  EXPECT_EQ(hevc["format_code"].toInt(), 600);
+  EXPECT_EQ(hevc["category_caption"].toString(), "新式格式");
+  EXPECT_EQ(hevc["profile"].toObject()["video_codec"].toString(), "libx265");
+  const QJsonObject vb = hevc["choices"].toObject()["video_bitrate"].toObject();
+  EXPECT_EQ(vb["items"].toArray()[vb["default"].toInt()].toString(), "恒定质量 (CRF 28)");
+  const QJsonObject opus = all[51 + 6].toObject();
+  EXPECT_EQ(opus["extension"].toString(), ".opus");
+  EXPECT_FALSE(opus["choices"].toObject()["resolution"].toObject()["enabled"].toBool());
+  EXPECT_EQ(opus["choices"].toObject()["sample_rate"].toObject()["items"].toArray().size(), 1);
 }
 
 TEST(CliUsage, BadArgumentsGiveOneLineAndStatusTwo) {
