@@ -38,5 +38,6 @@ uint32_t DefaultVideoTag(const AVCodec* codec, const AVOutputFormat* format);
 
 // Keeps encoder libraries that write to the standard error stream on their
 // own (SVT-AV1's banner) to warnings, unless the user set their level. Call
-// once, before the first encoder opens.
+// before the first encoder opens, while no other thread reads the
+// environment (the engine does when it is made).
 void QuietEncoderLibraries();

@@ -169,6 +169,7 @@ TFFmpegVCL::TFFmpegVCL(TDispatcher& dispatcher) : d_(std::make_unique<Impl>(disp
   d_->shared->owner = this;
   // A file-size limit must fail the write (EFBIG), not kill the process.
   std::signal(SIGXFSZ, SIG_IGN);
+  QuietEncoderLibraries();
 }
 
 TFFmpegVCL::~TFFmpegVCL() {
@@ -198,7 +199,6 @@ bool TFFmpegVCL::LoadAVLib(const std::string& folder) {
       return false;
     }
   }
-  QuietEncoderLibraries();
   for (const char* name : kCatalogueEncoders)
     if (!FindEncoder(name))
       EngineLog(TLogLevel::llWarning, std::string("Encoder \"") + name +
