@@ -18,6 +18,7 @@ extern "C" {
 #include "catalogue/choice_lists.h"
 #include "catalogue/formats.h"
 #include "catalogue/profiles.h"
+#include "engine/ffmpeg_vcl.h"
 #include "tests/engine/engine_harness.h"
 #include "tests/engine/test_media.h"
 
@@ -263,6 +264,31 @@ INSTANTIATE_TEST_SUITE_P(Today, EveryAudioFormat, ::testing::ValuesIn(TodaysCode
 TEST(TodaysFormats, TheSixthCategoryHasSixVideoAndTwoSoundFormats) {
   EXPECT_EQ(TodaysCodes(false), std::vector<int>({600, 601, 602, 603, 604, 605}));
   EXPECT_EQ(TodaysCodes(true), std::vector<int>({606, 607}));
+}
+
+TEST(TodaysFormats, EveryItemOfTheirListsIsTaken) {
+  TQueueDispatcher dispatcher;
+  TFFmpegVCL engine(dispatcher);
+  TInputOptions in;
+  const int t = engine.AddTask(testmedia::Clip(), in);
+  ASSERT_GE(t, 0);
+  for (int code : TodaysCodes(false)) {
+    for (int k = 0; k < catalogue::kChoiceKinds; ++k) {
+      const auto kind = static_cast<ChoiceKind>(k);
+      for (std::string_view item : (*catalogue::ChoicesFor(code))[kind].list->items) {
+        TOutputOptions o = harness::CatalogueRecord(code, {{kind, std::string(item)}});
+        EXPECT_TRUE(engine.SetOutputFile(t, testmedia::Dir() + "/item" + harness::OutputExt(code), o))
+            << code << " \"" << item << "\": " << engine.LastErrMsg();
+      }
+    }
+  }
+  for (int code : TodaysCodes(true))
+    for (ChoiceKind kind : {ChoiceKind::AudioBitrate, ChoiceKind::SampleRate})
+      for (std::string_view item : (*catalogue::ChoicesFor(code))[kind].list->items) {
+        TOutputOptions o = harness::CatalogueRecord(code, {{kind, std::string(item)}});
+        EXPECT_TRUE(engine.SetOutputFile(t, testmedia::Dir() + "/item" + harness::OutputExt(code), o))
+            << code << " \"" << item << "\": " << engine.LastErrMsg();
+      }
 }
 
 TEST(TodaysFormats, TenBitPicturesComeOutAsEightBitFourTwoZero) {
