@@ -196,6 +196,42 @@ TEST(CliConvert, ConvertsWithTheQueuesNamingAndReportsAsJsonLines) {
   EXPECT_NEAR(probe.FileStreamInfo().Streams[0].BitRate, 48000, 8000);  // "48 kbps" chosen
 }
 
+TEST(CliConvert, TodaysFormatsConvertByTheirSelectionCodes) {
+  TempDir dir;
+  const auto clip = testmedia::Clip(dir / "in" / "clip.mp4", 0.5);
+  struct Case {
+    const char* code;
+    const char* choices;  // empty: the defaults
+    const char* file;
+    int videoStreams;
+    const char* audioCodec;
+  } cases[] = {
+      {"600", "", "clip.mp4", 1, "aac"},
+      {"604", "040300000000", "clip.webm", 1, "opus"},  // 1280*720 at 1000 kbps
+      {"606", "", "clip.opus", 0, "opus"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const auto out = dir / ("out" + std::string(c.code));
+    QStringList args = {"convert", "--format", c.code, "--out", Q(out)};
+    if (*c.choices) args << "--choices" << c.choices;
+    const Result r = Cli(args << Q(clip));
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    TFFProbe probe;
+    ASSERT_TRUE(probe.LoadFile((out / c.file).string())) << probe.LastErrMsg();
+    const TFileStreamInfo& info = probe.FileStreamInfo();
+    EXPECT_EQ(info.VideoStreams(), c.videoStreams);
+    ASSERT_EQ(info.AudioStreams(), 1);
+    for (const auto& s : info.Streams) {
+      if (s.Kind == "audio") {
+        EXPECT_EQ(s.CodecName, c.audioCodec);
+        EXPECT_EQ(s.SampleRate, 48000);
+      }
+      if (s.Kind == "video" && std::string(c.code) == "604") EXPECT_EQ(s.Width, 1280);
+    }
+  }
+}
+
 TEST(CliConvert, AFileThatIsNotMediaFailsWithStatusOneAndTheOthersConvert) {
   TempDir dir;
   const auto wav = testmedia::Tone(dir / "a.wav", 0.5);
