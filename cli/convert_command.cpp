@@ -118,7 +118,6 @@ class Run final : public queue::AddHost {
   queue::FormatChoice CurrentFormat() override { return format_; }
   std::string OutputFolder() override { return folder_; }
   bool OverwriteOutput() override { return o_.overwrite; }
-  int SelectedEntry() override { return -1; }
   void SetTrantNumber(int) override {}
   void SetPreviewFile(const std::string&) override {}
   void EntryAdded() override {}
@@ -216,9 +215,13 @@ int Run::Execute() {
     std::cerr << "quorvane-cli: not added: " << file << ": " << why << "\n";
   }
   if (!queue_.Empty() && !g_interrupted) {
-    rebuild_ = run::RebuildTasks(queue_, engine_, folder_);
-    for (const auto& refused : rebuild_.refused)
-      addErrors_.push_back(queue_.Cell(refused.row, queue::colInputFile) + ": " + refused.error);
+    // Names taken twice in the batch are numbered: no prompt can ask here.
+    rebuild_ = run::RebuildTasks(queue_, engine_, {folder_, o_.overwrite}, queue::ClashRule::Number);
+    for (const auto& refused : rebuild_.refused) {
+      const std::string& file = queue_.Cell(refused.row, queue::colInputFile);
+      addErrors_.push_back(file + ": " + refused.error);
+      std::cerr << "quorvane-cli: not converted: " << file << ": " << refused.error << "\n";
+    }
     engine_.SetThreadPriority(o_.priority);
     engine_.Start(o_.jobs);
     bool stopped = false;

@@ -77,6 +77,17 @@ struct TFFmpegVCL::Impl {
   std::unique_ptr<TBatch> batch;
   int handlerDepth = 0;  // main thread: inside OnProgress whose worker waits
 
+  // The tasks of the last batch that have not started may still be given
+  // another output path; a worker takes its task's new path as it starts,
+  // under the lock. Kept until the task list changes, so that a task that
+  // ran is known as such also once the batch is over.
+  struct Renames {
+    std::mutex mutex;
+    std::vector<bool> started;
+    std::vector<std::string> path;  // empty: as set
+  };
+  std::shared_ptr<Renames> renames;
+
   std::atomic<TThreadPriority> priority{TThreadPriority::tpNormal};
   std::atomic<bool> preview{false};
   std::atomic<int> progressInterval{500};
@@ -114,10 +125,13 @@ void TFFmpegVCL::Impl::Start(int count) {
   const int threads = atOnce == 1 ? 0 : std::max(1, cores / atOnce);
 #endif
   auto previewBusy = std::make_shared<std::vector<std::atomic<bool>>>(n);
+  renames = std::make_shared<Renames>();
+  renames->started.assign(n, false);
+  renames->path.assign(n, {});
 
   TBatch::Hooks hooks;
   hooks.priority = [this] { return priority.load(); };
-  hooks.run = [this, snapshot, threads, previewBusy](int index, TRunControl& control) {
+  hooks.run = [this, snapshot, threads, previewBusy, renames = renames](int index, TRunControl& control) {
     TConversionHost host;
     host.taskIndex = index;
     host.control = &control;
@@ -147,7 +161,16 @@ void TFFmpegVCL::Impl::Start(int count) {
         if (s->owner && s->owner->OnPreviewFrame) s->owner->OnPreviewFrame(frame);
       });
     };
-    return RunConversion(*snapshot[index], host);
+    std::string renamed;
+    {
+      std::lock_guard guard(renames->mutex);
+      renames->started[index] = true;
+      renamed.swap(renames->path[index]);
+    }
+    if (renamed.empty()) return RunConversion(*snapshot[index], host);
+    TTask task = *snapshot[index];
+    task.plan.path = task.output.FileName = renamed;
+    return RunConversion(task, host);
   };
   hooks.ended = [this](int index, const TConversionResult& result) {
     const bool failed = result.outcome == TOutcome::Failed;
@@ -228,6 +251,7 @@ int TFFmpegVCL::AddTask(const std::string& fileName, TInputOptions& options) {
     return -1;
   }
   d_->tasks.push_back(std::move(task));
+  d_->renames.reset();
   return static_cast<int>(d_->tasks.size()) - 1;
 }
 
@@ -247,10 +271,39 @@ bool TFFmpegVCL::SetOutputFile(int taskIndex, const std::string& fileName, TOutp
   return true;
 }
 
+bool TFFmpegVCL::RenameOutput(int taskIndex, const std::string& fileName) {
+  TTask* task = d_->Task(taskIndex);
+  if (!task || !task->hasOutput) {
+    d_->lastError = "Task " + std::to_string(taskIndex) + " has no output to rename";
+    return false;
+  }
+  TOutputPlan plan;
+  std::string error;
+  if (!BuildOutputPlan(task->output, task->inputInfo, task->inputPath, fileName, &plan, &error)) {
+    d_->lastError = error;
+    return false;
+  }
+  if (d_->renames) {
+    std::lock_guard guard(d_->renames->mutex);
+    if (d_->renames->started[taskIndex]) {
+      d_->lastError = "Task " + std::to_string(taskIndex) + " has already started";
+      return false;
+    }
+    if (d_->Working()) {
+      d_->renames->path[taskIndex] = fileName;
+      return true;
+    }
+  }
+  task->plan = std::move(plan);
+  task->output.FileName = fileName;
+  return true;
+}
+
 bool TFFmpegVCL::RemoveTask(int taskIndex) {
   d_->CheckIdle("RemoveTask");
   if (!d_->Task(taskIndex)) return false;
   d_->tasks.erase(d_->tasks.begin() + taskIndex);
+  d_->renames.reset();  // the indices of the last batch no longer hold
   return true;
 }
 
@@ -258,6 +311,7 @@ void TFFmpegVCL::ClearTasks() {
   d_->CheckIdle("ClearTasks");
   d_->ReleaseBatch();
   d_->tasks.clear();
+  d_->renames.reset();
 }
 
 int TFFmpegVCL::TaskCount() const { return static_cast<int>(d_->tasks.size()); }

@@ -186,8 +186,11 @@ TEST(CliConvert, ConvertsWithTheQueuesNamingAndReportsAsJsonLines) {
   EXPECT_EQ(ends, 2);
   EXPECT_EQ(batchEnds, 1);
   EXPECT_EQ(lines.last()["event"].toString(), "summary");
-  // Both added before either converted: both take the first free name.
-  EXPECT_EQ(outputs, QStringList({Q(out / "song_1.mp3"), Q(out / "song_1.mp3")}));
+  // Both were added as song_1.mp3 (song.mp3 exists); the batch gives the
+  // second the next free name, so that neither overwrites the other.
+  outputs.sort();  // two at a time: either may end first
+  EXPECT_EQ(outputs, QStringList({Q(out / "song_1.mp3"), Q(out / "song_2.mp3")}));
+  EXPECT_TRUE(std::filesystem::exists(out / "song_2.mp3"));
   EXPECT_EQ(TempDir::Read(out / "song.mp3"), "an older file that must stay");
   TFFProbe probe;
   ASSERT_TRUE(probe.LoadFile((out / "song_1.mp3").string()));

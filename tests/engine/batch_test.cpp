@@ -361,3 +361,28 @@ TEST_F(Batch, WorkerThreadsRunAtTheChosenPriority) {
 }
 
 }  // namespace
+
+TEST_F(Batch, AWaitingTaskTakesANewOutputPathAndOneThatBeganKeepsItsOwn) {
+  AddLong("first");
+  const int second = e.Add(testmedia::Tone(), dir + "/second.wav", harness::CatalogueRecord(102));
+  const int third = e.Add(testmedia::Tone(), dir + "/third.wav", harness::CatalogueRecord(102));
+  // Before the batch: the path simply changes; the input itself is refused.
+  EXPECT_TRUE(e.engine.RenameOutput(third, dir + "/third-renamed.wav"));
+  EXPECT_FALSE(e.engine.RenameOutput(third, testmedia::Tone()));
+  EXPECT_NE(e.engine.LastErrMsg().find("input file itself"), std::string::npos) << e.engine.LastErrMsg();
+  e.engine.Start(1);
+  PauseAtFirstReport();  // the first task has begun; the others wait
+  EXPECT_FALSE(e.engine.RenameOutput(0, dir + "/first-renamed.mp3"));
+  EXPECT_NE(e.engine.LastErrMsg().find("has already started"), std::string::npos) << e.engine.LastErrMsg();
+  EXPECT_TRUE(e.engine.RenameOutput(second, dir + "/second-renamed.wav"));
+  EXPECT_FALSE(e.engine.RenameOutput(7, dir + "/none.wav"));
+  e.engine.Resume();
+  ASSERT_TRUE(e.WaitForBatchEnd());
+  for (int t : {0, second, third}) EXPECT_TRUE(e.EndOf(t).Finished) << t;
+  EXPECT_EQ(harness::FilesIn(dir),
+            (std::vector<std::string>{"first.mp3", "second-renamed.wav", "third-renamed.wav"}));
+  // Once over, a task that ran is no more to be renamed; one of a new list is.
+  EXPECT_FALSE(e.engine.RenameOutput(second, dir + "/late.wav"));
+  e.engine.ClearTasks();
+  EXPECT_FALSE(e.engine.RenameOutput(0, dir + "/late.wav"));
+}

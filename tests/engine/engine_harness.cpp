@@ -8,7 +8,7 @@
 #include "catalogue/formats.h"
 #include "catalogue/profiles.h"
 #include "catalogue/working_fields.h"
-#include "queue/records.h"
+#include "queue/entry_fields.h"
 
 namespace fs = std::filesystem;
 
@@ -26,14 +26,14 @@ TOutputOptions CatalogueRecord(int formatCode, const std::map<catalogue::ChoiceK
   EXPECT_TRUE(profile && lists) << formatCode;
   if (!profile || !lists) return InitOutputOptions();
   catalogue::WorkingFields w;
-  w.LoadProfile(*profile);
+  queue::LoadProfile(w, *profile);
   for (int k = 0; k < catalogue::kChoiceKinds; ++k) {
     const auto kind = static_cast<catalogue::ChoiceKind>(k);
     const catalogue::ChoiceAssignment& a = (*lists)[kind];
     auto chosen = choices.find(kind);
-    w.ApplyChoice(kind, chosen != choices.end() ? chosen->second : std::string(a.list->items[a.defaultPosition]));
+    queue::ApplyChoice(w, kind, chosen != choices.end() ? chosen->second : std::string(a.list->items[a.defaultPosition]));
   }
-  return queue::OutputOptionsFromWorkingFields(w);
+  return queue::OutputRecord(w);
 }
 
 std::string OutputExt(int formatCode) {
