@@ -59,7 +59,10 @@ constexpr Profile kProfiles[] = {
     {602, ".mp4", ".mp4", "libsvtav1", "", "", "", "", -1, "aac", "2", "48000", 128000, false, "", ""},
     {603, ".webm", ".webm", "libsvtav1", "", "", "", "", -1, "libopus", "2", "48000", 96000, false, "", ""},
     {604, ".webm", ".webm", "libvpx-vp9", "", "", "", "", -1, "libopus", "2", "48000", 96000, false, "", ""},
-    {605, ".mp4", ".mp4", "libx264", "", "", "", "", -1, "aac", "2", "48000", 128000, false, "", ""},
+    // The web profile: High profile (what phones and browsers decode) and
+    // the index at the front, so that the file plays while it downloads.
+    {605, ".mp4", ".mp4", "libx264", "", "", "", "", -1, "aac", "2", "48000", 128000, false, "", "",
+     "profile:v=high;movflags=+faststart"},
     {606, ".opus", ".opus", "", "", "", "", "", -1, "libopus", "2", "48000", 128000, true, "", ""},
     {607, ".m4a", ".m4a", "", "", "", "", "", -1, "alac", "", "", -1, true, "", ""},
     {1000, ".mp4", ".mp4", "mpeg4", "", "320*240", "25", "", 528000, "libmp3lame", "2", "44100", 128000, false, "", ""},

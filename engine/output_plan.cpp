@@ -298,27 +298,36 @@ class Planner {
   }
 
   // Extra "name=value" options go to every part that knows them: the muxer,
-  // the video encoder, the audio encoder.
+  // the video encoder, the audio encoder. As with the ffmpeg tool, a name
+  // ending ":v" or ":a" ("profile:v=high") is for that stream's encoder only.
   bool ExtraOptions() {
     av::OptionList extra;
     std::string bad;
     if (!av::ParseOptionLines(o_.ExtOptions, extra, &bad))
       return Fail(msg::InvalidOption(bad, "", "the output", "not of the form name=value"));
-    for (const auto& [key, value] : extra) {
+    for (const auto& [name, value] : extra) {
+      std::string key = name;
+      char only = 0;
+      if (key.size() > 2 && key[key.size() - 2] == ':' && (key.back() == 'v' || key.back() == 'a')) {
+        only = key.back();
+        key.resize(key.size() - 2);
+      }
       bool used = false;
-      if (MuxerKnows(key)) {
+      if (!only && MuxerKnows(key)) {
         p_.muxOptions.emplace_back(key, value);
         used = true;
       }
-      if (p_.video.enabled && CodecKnows(p_.video.codec, key)) {
+      if (only != 'a' && p_.video.enabled && CodecKnows(p_.video.codec, key)) {
         p_.video.options.emplace_back(key, value);
         used = true;
       }
-      if (p_.audio.enabled && CodecKnows(p_.audio.codec, key)) {
+      if (only != 'v' && p_.audio.enabled && CodecKnows(p_.audio.codec, key)) {
         p_.audio.options.emplace_back(key, value);
         used = true;
       }
-      if (!used) return Fail(msg::InvalidOption(key, value, "the output", "Option not found"));
+      // A stream's option with no such stream in this output has nothing to do.
+      const bool streamAbsent = (only == 'v' && !p_.video.enabled) || (only == 'a' && !p_.audio.enabled);
+      if (!used && !streamAbsent) return Fail(msg::InvalidOption(name, value, "the output", "Option not found"));
     }
     return true;
   }

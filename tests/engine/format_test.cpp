@@ -190,15 +190,23 @@ std::vector<int> TodaysCodes(bool sound) {
 // What common players need of each video format beyond its codecs: the
 // stream's tag (empty: the container has none), the codec profile, the MP4
 // index at the front of the file.
+// The default video bit-rate item is the encoder's constant quality at its
+// level; x264 and x265 say so in the stream.
 struct Playable {
   int code;
   const char* tag;
   const char* profile;
   bool indexFirst;
+  int quality;
+  const char* rateControl;
 };
 constexpr Playable kPlayable[] = {
-    {600, "hvc1", "Main", false}, {601, "", "Main", false},      {602, "av01", "Main", false},
-    {603, "", "Main", false},     {604, "", "Profile 0", false}, {605, "avc1", "High", true},
+    {600, "hvc1", "Main", false, 28, "rc=crf crf=28.0"},
+    {601, "", "Main", false, 28, "rc=crf crf=28.0"},
+    {602, "av01", "Main", false, 35, nullptr},
+    {603, "", "Main", false, 35, nullptr},
+    {604, "", "Profile 0", false, 33, nullptr},
+    {605, "avc1", "High", true, 23, "rc=crf mbtree=1 crf=23.0"},
 };
 
 std::string TagText(uint32_t tag) {
@@ -246,6 +254,12 @@ TEST_P(TodaysVideoFormat, ConvertsWithItsDefaultChoicesIntoAFileCommonPlayersTak
   const Playable* p = std::find_if(std::begin(kPlayable), std::end(kPlayable),
                                    [code](const Playable& p) { return p.code == code; });
   ASSERT_NE(p, std::end(kPlayable));
+  const TOutputOptions record = harness::CatalogueRecord(code);
+  EXPECT_EQ(record.VideoQuality, p->quality);
+  EXPECT_LE(record.VideoBitrate, 0);
+  if (p->rateControl) {
+    EXPECT_NE(Bytes(out).find(p->rateControl), std::string::npos);
+  }
   EXPECT_EQ(TagText(v->tag), p->tag);
   EXPECT_EQ(v->profile, p->profile);
   if (harness::OutputExt(code) == ".mp4") {
@@ -353,7 +367,9 @@ TEST(TodaysFormats, AQualityLevelSetsTheEncodersQualityModeAndNoTargetBitRate) {
       const testmedia::Decoded::Stream* v = d.Find("video");
       ASSERT_NE(v, nullptr);
       rate[i] = BitsPerSecond(*v);
-      if (c.sei && i == 0) EXPECT_NE(Bytes(out).find(c.sei), std::string::npos);
+      if (c.sei && i == 0) {
+        EXPECT_NE(Bytes(out).find(c.sei), std::string::npos);
+      }
     }
     // The level, not a target, decides the size: the better level spends
     // far more on the same pictures.

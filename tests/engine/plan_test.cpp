@@ -373,6 +373,22 @@ TEST(OutputPlan, TodaysEncodersGetRealTimeSpeedsTheirQualityModeAndThePlayersTag
   EXPECT_FALSE(BuildOutputPlan(o, InfoOf(testmedia::Clip()), testmedia::Clip(), Out("a.mp4"), &plan, &error));
 }
 
+TEST(OutputPlan, AnExtraOptionForOneStreamGoesToThatEncoderOnly) {
+  TOutputOptions o = InitOutputOptions();
+  o.VideoCodec = "libx264";
+  o.AudioCodec = "aac";
+  o.ExtOptions = "profile:v=high;movflags=+faststart;profile:a=aac_low";
+  TOutputPlan p = PlanOf(o, Out("web.mp4"));
+  EXPECT_EQ(OptionValue(p.video.options, "profile"), "high");
+  EXPECT_EQ(OptionValue(p.audio.options, "profile"), "aac_low");
+  EXPECT_EQ(OptionValue(p.muxOptions, "movflags"), "+faststart");
+  // Without pictures in the output, the pictures' option has nothing to do.
+  o.DisableVideo = true;
+  p = PlanOf(o, Out("web.mp4"));
+  EXPECT_FALSE(p.video.enabled);
+  EXPECT_EQ(OptionValue(p.audio.options, "profile"), "aac_low");
+}
+
 TEST(OutputPlan, DisabledStreamsAndContainersWithoutVideo) {
   TOutputOptions o = harness::CatalogueRecord(1);
   o.DisableAudio = true;
