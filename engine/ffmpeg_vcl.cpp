@@ -32,7 +32,7 @@ constexpr const char* kCatalogueEncoders[] = {
     "libx265", "libsvtav1", "libvpx-vp9", "libopus", "alac"};
 constexpr const char* kCatalogueMuxers[] = {"avi", "mp4", "mov", "matroska", "mpeg", "vcd", "svcd", "dvd",
                                             "asf", "3gp", "rm", "mp3", "wav", "adts", "ipod", "ogg",
-                                            "ac3", "aiff", "mp2", "flac", "amr", "webm", "opus"};
+                                            "ac3", "aiff", "mp2", "flac", "amr"};
 
 struct LibraryVersion {
   const char* name;
