@@ -6,6 +6,7 @@
 #include "catalogue/formats.h"
 #include "catalogue/profiles.h"
 #include "catalogue/working_fields.h"
+#include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/json.h"
 #include "queue/entry_fields.h"
@@ -59,13 +60,12 @@ void WriteFormat(JsonWriter& j, const catalogue::Entry& e) {
 }  // namespace
 
 int FormatsCommand(const Args& args) {
-  bool json = false;
-  for (const std::string& a : args) {
-    if (a == "--json")
-      json = true;
-    else
-      return UsageError("unknown option for formats: " + a);
-  }
+  ParsedArgs parsed;
+  std::string error;
+  if (!ParseArgs("formats", args, {{"json"}, {"help", false, 'h'}}, &parsed, &error)) return UsageError(error);
+  if (parsed.Has("help")) return std::cout << UsageText(), 0;
+  if (!parsed.operands.empty()) return UsageError("formats takes no file: " + parsed.operands.front());
+  const bool json = parsed.Has("json");
   const auto all = catalogue::EveryFormat();
   if (json) {
     JsonWriter j;

@@ -15,6 +15,7 @@ extern "C" {
 #include "engine/probe.h"
 #include "engine/scheduler.h"
 #include "engine/task.h"
+#include "engine/temp_files.h"
 
 namespace {
 
@@ -106,6 +107,10 @@ void TFFmpegVCL::Impl::PostEndOfBatch() {
 void TFFmpegVCL::Impl::Start(int count) {
   std::vector<std::shared_ptr<const TTask>> snapshot(tasks.begin(), tasks.end());
   const int n = static_cast<int>(snapshot.size());
+  std::vector<std::string> outputs;
+  for (const auto& task : snapshot)
+    if (task->hasOutput) outputs.push_back(task->plan.path);
+  temp_files::RemoveStaleBeside(outputs);
   std::lock_guard lock(mutex);
   if (n == 0) {
     PostEndOfBatch();

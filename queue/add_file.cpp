@@ -76,9 +76,19 @@ AddResult AddFile(AddHost& host, const std::string& path, std::string* reason) {
   host.SetPreviewFile(path);
 
   const FormatChoice format = host.CurrentFormat();
+  std::string nameError;
   const int trant = LoadFormatProfile(w, format.category, format.format, host.OutputFolder(),
-                                      host.OverwriteOutput());
+                                      host.OverwriteOutput(), [&host] { return host.Interrupted(); }, &nameError);
   if (trant >= 0) host.SetTrantNumber(trant);
+  if (trant >= 0 && w.Video_OutPutFileName.empty()) {
+    try {
+      engine.RemoveTask(task);
+    } catch (const EEngineError&) {
+    }
+    why = nameError;
+    LogBlock(host, "***Cannot do convert, error: " + why);
+    return AddResult::Ended;
+  }
   ApplyChoices(w, format.choices);
   Row row = NewRow(path, w.Video_OutPutFileName, task, format, w, info, fileSize);
   // The record the engine checks now is the one the start will build.

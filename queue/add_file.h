@@ -33,6 +33,9 @@ class AddHost {
   virtual void EntryAdded() = 0;
   // The folder where LoadAVLib looks.
   virtual std::string LibraryFolder() = 0;
+  // True once the front-end was asked to stop (a signal): a long search for
+  // a free output name gives up.
+  virtual bool Interrupted() { return false; }
 };
 
 enum class AddResult {

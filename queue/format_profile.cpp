@@ -8,7 +8,8 @@
 namespace queue {
 
 int LoadFormatProfile(catalogue::WorkingFields& w, int category, int format,
-                      const std::string& outputFolder, bool overwrite) {
+                      const std::string& outputFolder, bool overwrite,
+                      const std::function<bool()>& interrupted, std::string* nameError) {
   w.Reset();
   const int group = catalogue::GroupOfCategory(category);
   const catalogue::Profile* p =
@@ -18,7 +19,7 @@ int LoadFormatProfile(catalogue::WorkingFields& w, int category, int format,
   LoadProfile(w, *p);
   const std::string proposed = JoinPath(
       outputFolder, ReplaceExtension(FileNamePart(w.Video_AddFileName), std::string(p->outputExt)));
-  w.Video_OutPutFileName = ResolveOutputFileName(proposed, outputFolder, overwrite);
+  w.Video_OutPutFileName = ResolveOutputFileName(proposed, outputFolder, overwrite, interrupted, nameError);
   return catalogue::TrantNumber(group, format);
 }
 

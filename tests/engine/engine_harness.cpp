@@ -8,6 +8,7 @@
 #include "catalogue/formats.h"
 #include "catalogue/profiles.h"
 #include "catalogue/working_fields.h"
+#include "engine/logger.h"
 #include "queue/entry_fields.h"
 
 namespace fs = std::filesystem;
@@ -110,6 +111,8 @@ Converted Convert(const std::string& input, const std::string& output, const TOu
                   const TInputOptions& in) {
   Engine e;
   Converted c;
+  TFFLogger logger(e.dispatcher);
+  logger.OnLog = [&c](uint32_t, TLogLevel, const std::string& line) { c.log.push_back(line); };
   const int t = e.Add(input, output, record, in);
   if (t < 0) {
     c.refusal = e.error;
@@ -121,6 +124,10 @@ Converted Convert(const std::string& input, const std::string& output, const TOu
   for (const Report& r : e.reports)
     if (r.kind == Report::Progress) c.progress.push_back(r.progress);
   return c;
+}
+
+bool Converted::Logged(const std::string& part) const {
+  return std::any_of(log.begin(), log.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
 }
 
 std::vector<std::string> FilesIn(const std::string& dir) {
