@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/cancel.h"
-#include "engine/ffmpeg_vcl.h"
+#include "engine/reports.h"
 #include "engine/task.h"
 
 // What the engine gives a running conversion. The functions are called on

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/av_helpers.h"
-#include "engine/probe.h"
+#include "engine/stream_info.h"
 
 namespace media {
 

@@ -6,18 +6,6 @@
 #include "engine/input_reuse.h"
 #include "engine/media_input.h"
 
-int TFileStreamInfo::VideoStreams() const {
-  int n = 0;
-  for (const TStreamInfo& s : Streams) n += s.Kind == "video" && !s.AttachedPicture;
-  return n;
-}
-
-int TFileStreamInfo::AudioStreams() const {
-  int n = 0;
-  for (const TStreamInfo& s : Streams) n += s.Kind == "audio";
-  return n;
-}
-
 struct TFFProbe::Impl {
   bool loaded = false;
   TFileStreamInfo info;

@@ -7,7 +7,7 @@
 #include "engine/media_input.h"
 #include "engine/options.h"
 #include "engine/output_plan.h"
-#include "engine/probe.h"
+#include "engine/stream_info.h"
 
 struct TTask {
   TInputOptions input;
