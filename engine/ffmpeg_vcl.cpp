@@ -73,7 +73,6 @@ struct TFFmpegVCL::Impl {
   mutable std::mutex mutex;
   bool working = false;  // under mutex
   std::unique_ptr<TBatch> batch;
-  int handlerDepth = 0;  // main thread: inside OnProgress whose worker waits
 
   std::atomic<TThreadPriority> priority{TThreadPriority::tpNormal};
   std::atomic<bool> preview{false};
@@ -122,15 +121,10 @@ void TFFmpegVCL::Impl::Start(int count) {
     host.codecThreads = threads;
     host.progressIntervalMs = [this] { return progressInterval.load(); };
     host.progress = [this](const TProgressInfo& info) {
-      const bool send = sendProgress.load();
-      // Only a sent report has its worker waiting for the handler.
-      auto deliver = [s = shared, info, this, send] {
-        if (!s->owner || !s->owner->OnProgress) return;
-        if (send) ++handlerDepth;
-        s->owner->OnProgress(info);
-        if (send) --handlerDepth;
+      auto deliver = [s = shared, info] {
+        if (s->owner && s->owner->OnProgress) s->owner->OnProgress(info);
       };
-      if (send)
+      if (sendProgress.load())
         dispatcher.Send(deliver);
       else
         dispatcher.Post(deliver);
@@ -281,14 +275,10 @@ void TFFmpegVCL::Resume() {
 void TFFmpegVCL::Stop(bool wait) {
   if (!d_->batch) return;
   d_->batch->Stop();
-  // Inside OnProgress a worker waits for the handler to return: waiting for
-  // the workers here would wait for ever, so the stop only asks.
-  if (!wait || d_->handlerDepth > 0) return;
-  while (d_->Working()) {
-    d_->dispatcher.Serve();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  d_->ReleaseBatch();
+  // The end of the batch is posted, which wakes the wait. Inside a sent
+  // OnProgress its worker waits for the handler to return: the wait then
+  // returns at once and the stop only asks.
+  if (wait && d_->dispatcher.ServeUntil([this] { return !d_->Working(); })) d_->ReleaseBatch();
 }
 
 bool TFFmpegVCL::Working() const { return d_->Working(); }

@@ -84,7 +84,8 @@ class TFFmpegVCL {
   // batch. With wait, returns once every task has ended and the end of the
   // batch has been handed to the dispatcher (so ClearTasks may follow at
   // once), serving the dispatcher's Send calls meanwhile. Called from inside
-  // a sent OnProgress (whose worker waits for the handler) it does not wait.
+  // a sent call (a sent OnProgress, whose worker waits for the handler) it
+  // does not wait.
   void Stop(bool wait);
   // True from Start until the end-of-batch report is handed to the
   // dispatcher: its handler already sees false and may clear the tasks.

@@ -70,6 +70,8 @@ class TSessionSink final : public TPlayerSink {
     });
   }
 
+  void Changed() override { dispatcher_.Wake(); }
+
   void Ended(int serial) override {
     dispatcher_.Post([gate = gate_, session = session_, serial] {
       auto g = gate.lock();
@@ -129,11 +131,9 @@ struct TFFPlayer::Impl {
   // in Send for the main thread (a log line).
   void Reap(bool wait) {
     for (auto it = retired.begin(); it != retired.end();) {
-      while (wait && !(*it)->Session.ThreadsEnded()) {
-        dispatcher.Serve();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
-      if ((*it)->Session.ThreadsEnded())
+      TPlaySession& s = (*it)->Session;
+      if (wait) dispatcher.ServeUntil([&s] { return s.ThreadsEnded(); });
+      if (s.ThreadsEnded())
         it = retired.erase(it);
       else
         ++it;
@@ -226,10 +226,7 @@ void TFFPlayer::Seek(int64_t pts, int flags, bool wait) {
   TPlaySession& s = d_->open->Session;
   const int serial = s.Seek(pts, (flags & sfAny) != 0);
   d_->gate->Serial = serial;
-  while (wait && !s.SeekDone(serial) && !s.ThreadsEnded()) {
-    d_->dispatcher.Serve();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  if (wait) d_->dispatcher.ServeUntil([&] { return s.SeekDone(serial) || s.ThreadsEnded(); });
 }
 
 bool TFFPlayer::Mute() const { return d_->settings.Mute.load(); }

@@ -40,6 +40,7 @@ void TPlaySession::CarryOutSeek(int serial, int64_t target, bool any) {
     q->TryPush(std::move(flush));
   }
   controlChanged_.notify_all();
+  sink_.Changed();
 }
 
 void TPlaySession::DemuxLoop() {

@@ -132,6 +132,7 @@ void TPlaySession::Spawn(void (TPlaySession::*loop)()) {
   threads_.emplace_back([this, loop] {
     (this->*loop)();
     --running_;
+    sink_.Changed();
   });
 }
 

@@ -40,6 +40,9 @@ class TPlayerSink {
   virtual void Position(int serial, int64_t pts) = 0;
   // Playback of serial reached the end of the file.
   virtual void Ended(int serial) = 0;
+  // A thread of the session ended or a seek was carried out: a main thread
+  // waiting for either looks again.
+  virtual void Changed() = 0;
 };
 
 // Player settings that outlive a session; read by the sound output.
