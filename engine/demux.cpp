@@ -8,6 +8,7 @@ bool TDemuxer::Open(const TTask& task, TRunControl& control, std::string* error)
   media::OpenRequest request;
   if (!InputRequest(task, &options, &request, error)) return false;
   request.interrupt = control.InterruptCallback();
+  request.analysed = &task.analysed;
   ic_ = media::OpenInput(request, error);
   if (!ic_) return false;
 

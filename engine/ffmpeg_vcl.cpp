@@ -1,6 +1,7 @@
 #include "engine/ffmpeg_vcl.h"
 
 #include <csignal>
+#include <deque>
 #include <thread>
 
 extern "C" {
@@ -8,6 +9,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include "engine/input_reuse.h"
 #include "engine/logger.h"
 #include "engine/messages.h"
 #include "engine/output_plan.h"
@@ -62,6 +64,18 @@ struct TFFmpegVCL::Impl {
   }
   void Start(int count);
   void PostEndOfBatch();
+  // Keeps the analysed input of a task that is going for the task rebuilt
+  // for the same file.
+  void Release(TTask& task) { unheld.Keep(std::move(task.analysed)); }
+  // task holds an analysed input: only the latest few tasks keep theirs, so
+  // that a long queue does not hold every file open.
+  void Held(const std::shared_ptr<TTask>& task) {
+    holders.push_back(task);
+    while (holders.size() > media::TAnalysedInputs::kMax) {
+      if (auto oldest = holders.front().lock()) oldest->analysed = {};
+      holders.pop_front();
+    }
+  }
 
   TDispatcher& dispatcher;
   std::shared_ptr<Shared> shared;
@@ -69,6 +83,10 @@ struct TFFmpegVCL::Impl {
   bool loaded = false;
   TFFProbe probe;
   std::vector<std::shared_ptr<TTask>> tasks;
+  // Main thread, while no batch runs: analysed inputs that no task holds,
+  // and the tasks that hold one, oldest first.
+  media::TAnalysedInputs unheld;
+  std::deque<std::weak_ptr<TTask>> holders;
 
   mutable std::mutex mutex;
   bool working = false;  // under mutex
@@ -213,11 +231,16 @@ int TFFmpegVCL::AddTask(const std::string& fileName, TInputOptions& options) {
   auto task = std::make_shared<TTask>();
   task->input = options;
   task->inputPath = fileName;
+  // The add has just probed the file it checks as a task.
+  media::TAnalysedInput probed;
+  d_->probe.HandOverAnalysed(&probed);
+  d_->unheld.Keep(std::move(probed));
   std::string error;
-  if (!OpenTaskInput(*task, &error)) {
+  if (!OpenTaskInput(*task, d_->unheld.TakeFor(fileName, options.FileFormat), &error)) {
     d_->lastError = error;
     return -1;
   }
+  if (!task->analysed.Empty()) d_->Held(task);
   d_->tasks.push_back(std::move(task));
   return static_cast<int>(d_->tasks.size()) - 1;
 }
@@ -241,6 +264,7 @@ bool TFFmpegVCL::SetOutputFile(int taskIndex, const std::string& fileName, TOutp
 bool TFFmpegVCL::RemoveTask(int taskIndex) {
   d_->CheckIdle("RemoveTask");
   if (!d_->Task(taskIndex)) return false;
+  d_->Release(*d_->tasks[taskIndex]);
   d_->tasks.erase(d_->tasks.begin() + taskIndex);
   return true;
 }
@@ -248,6 +272,7 @@ bool TFFmpegVCL::RemoveTask(int taskIndex) {
 void TFFmpegVCL::ClearTasks() {
   d_->CheckIdle("ClearTasks");
   d_->ReleaseBatch();
+  for (auto& task : d_->tasks) d_->Release(*task);
   d_->tasks.clear();
 }
 

@@ -118,8 +118,8 @@ av::InputFormatPtr OpenInput(const OpenRequest& request, std::string* error) {
   if (!MayOpen(request.path, error)) return nullptr;
   // An input kept after an earlier look is in the state a fresh analysis
   // leaves; with options of its own the opener needs a fresh open.
-  if (!request.options || request.options->Empty()) {
-    if (av::InputFormatPtr kept = TakeKept(request.path, request.formatName)) {
+  if (request.analysed && (!request.options || request.options->Empty())) {
+    if (av::InputFormatPtr kept = request.analysed->Take(request.path, request.formatName)) {
       kept->interrupt_callback = request.interrupt;
       return kept;
     }

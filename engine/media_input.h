@@ -9,11 +9,16 @@
 
 namespace media {
 
+class TAnalysedInput;
+
 struct OpenRequest {
   std::string path;
   std::string formatName;            // forced input format; empty = detect
   const av::Dict* options = nullptr;  // demuxer options
   AVIOInterruptCB interrupt{nullptr, nullptr};
+  // An input analysed earlier, taken instead of a fresh open when it is of
+  // the same unchanged file and the request has no options of its own.
+  TAnalysedInput* analysed = nullptr;
 };
 
 // False with *error set when path names a pipe, a socket or a character

@@ -7,6 +7,11 @@
 
 #include "engine/stream_info.h"
 
+struct AVFormatContext;
+namespace media {
+class TAnalysedInput;
+}
+
 // Not thread-safe; one probe per thread.
 class TFFProbe {
  public:
@@ -20,6 +25,12 @@ class TFFProbe {
   // FFmpeg's text ("No such file or directory", "Invalid data found when
   // processing input"). A file without any audio or video stream is refused.
   bool LoadFile(const std::string& fileName, const std::string& formatName = {});
+  // Describes an input its caller has opened (the player's) instead of
+  // opening the file a second time.
+  void Describe(const AVFormatContext* ic, const std::string& fileName);
+  // Hands the input the last LoadFile analysed to the next opener of the
+  // same file (the engine's check of a task); the facts stay.
+  void HandOverAnalysed(media::TAnalysedInput* to);
   void Close();
   bool Loaded() const;
 

@@ -1,6 +1,5 @@
 #include "engine/task.h"
 
-#include "engine/input_reuse.h"
 #include "engine/messages.h"
 
 bool InputRequest(const TTask& task, av::Dict* options, media::OpenRequest* request, std::string* error) {
@@ -17,10 +16,11 @@ bool InputRequest(const TTask& task, av::Dict* options, media::OpenRequest* requ
   return true;
 }
 
-bool OpenTaskInput(TTask& task, std::string* error) {
+bool OpenTaskInput(TTask& task, media::TAnalysedInput candidate, std::string* error) {
   av::Dict options;
   media::OpenRequest request;
   if (!InputRequest(task, &options, &request, error)) return false;
+  request.analysed = &candidate;
   const bool plain = options.Empty();  // opened as anyone else would open it
   av::InputFormatPtr ic = media::OpenInput(request, error);
   if (!ic) return false;
@@ -31,7 +31,7 @@ bool OpenTaskInput(TTask& task, std::string* error) {
   }
   task.inputInfo = media::DescribeStreams(ic.get());
   task.inputInfoText = media::InfoText(ic.get(), task.inputPath);
-  if (plain) media::KeepForReuse(std::move(ic), request.path, request.formatName);
+  if (plain) task.analysed = media::TAnalysedInput(std::move(ic), request.path, request.formatName);
   return true;
 }
 
