@@ -180,8 +180,7 @@ bool TFFPlayer::Open(const std::string& fileName, TScreenHandle screen, bool pau
     d_->lastErr = fileName + ": " + err;
     return false;
   }
-  if (!d_->probe.LoadFile(fileName))
-    EngineLog(TLogLevel::llWarning, "player: " + d_->probe.LastErrMsg());
+  d_->probe.Describe(file->Session.Input(), fileName);
   d_->gate->Screen = screen;
   d_->gate->Session = d_->lastSession;
   d_->gate->Serial = 0;

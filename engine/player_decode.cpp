@@ -28,31 +28,21 @@ int64_t TPlaySession::ToMicros(int64_t ts, const AVStream* st) const {
 template <class OnFrame, class OnEnd>
 void TPlaySession::DecodeLoop(TDecoder& dec, TFrameQueue<TPacketItem>& packets, OnFrame onFrame,
                               OnEnd onEnd) {
-  // The decoder's own threads may be waiting to hand a log line to the main
-  // thread. They are ended here, by this thread, which the main thread waits
-  // for while it serves that hand-over (TFFPlayer's Stop): were the decoder
-  // freed on the main thread, it would wait for them and they for it.
-  struct FreeAtEnd {
-    av::CodecContextPtr& ctx;
-    ~FreeAtEnd() { ctx.reset(); }
-  } freeAtEnd{dec.Ctx};
-  AVCodecContext* ctx = dec.Ctx.get();
   av::FramePtr frame(av_frame_alloc());
   if (!frame) return;
   int serial = 0;
   int64_t dropBefore = INT64_MIN;
   while (auto item = packets.Pop()) {
     if (item->What == TPacketItem::kFlush) {
-      avcodec_flush_buffers(ctx);
+      dec.Flush();
       serial = item->Serial;
       dropBefore = item->DropBefore;
       continue;
     }
     if (item->Serial != serial) continue;
     const bool end = item->What == TPacketItem::kEnd;
-    if (avcodec_send_packet(ctx, end ? nullptr : item->Packet.get()) < 0 && !end) continue;
-    int r;
-    while ((r = avcodec_receive_frame(ctx, frame.get())) >= 0) {
+    if (dec.Send(end ? nullptr : item->Packet.get()) < 0 && !end) continue;
+    while (dec.Receive(frame.get()) >= 0) {
       const bool go = onFrame(frame.get(), serial, dropBefore);
       av_frame_unref(frame.get());
       if (!go) return;
@@ -60,16 +50,17 @@ void TPlaySession::DecodeLoop(TDecoder& dec, TFrameQueue<TPacketItem>& packets, 
     if (end) {
       onEnd(serial);
       // Drained decoders take packets again only after a flush.
-      avcodec_flush_buffers(ctx);
+      dec.Flush();
     }
   }
 }
 
-void TPlaySession::VideoDecodeLoop() {
+// Each loop owns its decoder, which goes with the thread (decode.h).
+void TPlaySession::VideoDecodeLoop(TDecoder decoder) {
   const int64_t defaultDuration = videoFrameUs_;
   int64_t nextPts = 0;
   DecodeLoop(
-      video_, videoPackets_,
+      decoder, videoPackets_,
       [&](AVFrame* frame, int serial, int64_t dropBefore) {
         int64_t pts = ToMicros(frame->best_effort_timestamp, video_.St);
         if (pts == AV_NOPTS_VALUE) pts = nextPts;
@@ -95,7 +86,7 @@ void TPlaySession::VideoDecodeLoop() {
       });
 }
 
-void TPlaySession::AudioDecodeLoop() {
+void TPlaySession::AudioDecodeLoop(TDecoder decoder) {
   const TAudioFormat out = audioOut_->Format();
   AVChannelLayout outLayout;
   av_channel_layout_default(&outLayout, out.Channels);
@@ -131,7 +122,7 @@ void TPlaySession::AudioDecodeLoop() {
   int64_t lastDropBefore = INT64_MIN;
   int lastSerial = 0;
   DecodeLoop(
-      audio_, audioPackets_,
+      decoder, audioPackets_,
       [&](AVFrame* frame, int serial, int64_t dropBefore) {
         if (serial != lastSerial) {
           // After a seek the converter's held-back samples belong to the old place.

@@ -51,14 +51,14 @@ void TPlaySession::PresentLoop() {
     nextReport = TPlayerClock::Now() + kPositionEveryUs;
   };
 
-  while (!aborted_) {
+  while (!Aborted()) {
     const int serial = serial_.load();
     const bool paused = Paused();
     int64_t waitUs = kIdleWaitUs;
 
     // Pictures: the first of a serial at once (also while paused, so an open
     // or a seek shows where it is), then each at its time.
-    while (video_.Present() && !aborted_) {
+    while (video_.Present() && !Aborted()) {
       bool has = false, end = false;
       int itemSerial = 0;
       int64_t pts = 0, duration = 0;
@@ -135,7 +135,7 @@ void TPlaySession::PresentLoop() {
 
     std::unique_lock lock(control_);
     controlChanged_.wait_for(lock, std::chrono::microseconds(std::max<int64_t>(waitUs, 1000)),
-                             [&] { return aborted_ || paused_ != paused || serial_.load() != serial; });
+                             [&] { return Aborted() || paused_ != paused || serial_.load() != serial; });
   }
   if (shownCount + droppedCount > 0)
     EngineLog(TLogLevel::llDebug, "player: " + std::to_string(shownCount) + " pictures shown in time, " +

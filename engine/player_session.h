@@ -25,6 +25,8 @@
 #include "engine/audio_buffer.h"
 #include "engine/audio_out.h"
 #include "engine/av_helpers.h"
+#include "engine/cancel.h"
+#include "engine/decode.h"
 #include "engine/frame_queue.h"
 #include "engine/orientation.h"
 #include "engine/player_clock.h"
@@ -77,8 +79,11 @@ class TPlaySession {
   // the dispatcher before destroying a session that ran.
   ~TPlaySession();
 
-  // Opens the file and its decoders. False with FFmpeg's text in err.
+  // Opens the file, chooses its streams as a conversion does and opens
+  // their decoders. False with FFmpeg's text in err.
   bool Open(const std::string& fileName, std::string& err);
+  // The open input, for describing it; main thread, before Start.
+  const AVFormatContext* Input() const { return format_.get(); }
   int64_t Duration() const { return duration_; }  // microseconds, 0 unknown
   int FrameWidth() const;                          // upright; -1 without video
   int FrameHeight() const;
@@ -98,7 +103,7 @@ class TPlaySession {
   // The demuxer has carried out the seek of serial (or a later one).
   bool SeekDone(int serial) const;
 
-  // Ends every thread's work soon; any thread.
+  // Ends every thread's work soon, blocking reads included; any thread.
   void Abort();
   bool ThreadsEnded() const { return running_.load() == 0; }
 
@@ -106,17 +111,19 @@ class TPlaySession {
   TVideoFrame CurrentFrame() const;
 
  private:
-  struct TDecoder {
-    int Stream = -1;  // set by a successful open, then fixed
-    AVStream* St = nullptr;
-    // Owned by the decode thread once it runs, which frees it as it ends.
-    av::CodecContextPtr Ctx;
-    bool Present() const { return Stream >= 0; }
+  // A stream that plays: fixed by Open. Its decoder waits in the session
+  // until Start hands it to the thread that decodes with it.
+  struct TPlayedStream {
+    int Index = -1;
+    const AVStream* St = nullptr;
+    TDecoder Decoder;
+    bool Present() const { return Index >= 0; }
   };
 
-  bool OpenDecoder(int stream, TDecoder& dec, std::string& err);
-  void Spawn(void (TPlaySession::*loop)());
-  static int InterruptCallback(void* self);
+  bool OpenStream(int index, TPlayedStream& stream, std::string& err);
+  bool Aborted() const { return cancel_.Stopped(); }
+  template <class Loop>
+  void Spawn(Loop loop);
 
   // player_demux.cpp
   void DemuxLoop();
@@ -125,8 +132,8 @@ class TPlaySession {
   // player_decode.cpp
   template <class OnFrame, class OnEnd>
   void DecodeLoop(TDecoder& dec, TFrameQueue<TPacketItem>& packets, OnFrame onFrame, OnEnd onEnd);
-  void AudioDecodeLoop();
-  void VideoDecodeLoop();
+  void AudioDecodeLoop(TDecoder decoder);
+  void VideoDecodeLoop(TDecoder decoder);
   int64_t ToMicros(int64_t ts, const AVStream* st) const;
   // player_present.cpp
   void PresentLoop();
@@ -135,7 +142,7 @@ class TPlaySession {
   TPlayerSink& sink_;
   const TPlayerSettings& settings_;
   av::InputFormatPtr format_;
-  TDecoder audio_, video_;
+  TPlayedStream audio_, video_;
   int64_t duration_ = 0;
   int64_t startTime_ = 0;  // the file's first time stamp, microseconds
   // A picture's time when its packet tells none. Settled by Open: the
@@ -144,7 +151,7 @@ class TPlaySession {
   TOrientation orientation_;  // how the pictures stand upright
   int areaW_ = 0, areaH_ = 0;
 
-  std::atomic<bool> aborted_{false};
+  TRunControl cancel_;  // stopped by Abort; FFmpeg's reads look at it too
   std::atomic<int> running_{0};
   std::vector<std::thread> threads_;
 

@@ -26,8 +26,8 @@ struct TFileStreamInfo {
   int64_t StartTime = 0;   // microseconds
   int64_t BitRate = 0;
   std::vector<TStreamInfo> Streams;
-  // The streams a conversion takes (FFmpeg's choice of the best one; cover
-  // art is never the video); -1 when the file has none.
+  // The streams the conversion and the preview take (media::ChooseStreams:
+  // cover art is never the video); -1 when the file has none.
   int BestVideoStream = -1;
   int BestAudioStream = -1;
   int VideoStreams() const;

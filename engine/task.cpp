@@ -24,12 +24,13 @@ bool OpenTaskInput(TTask& task, media::TAnalysedInput candidate, std::string* er
   const bool plain = options.Empty();  // opened as anyone else would open it
   av::InputFormatPtr ic = media::OpenInput(request, error);
   if (!ic) return false;
-  if (task.input.ProgramID >= 0 && media::BestStream(ic.get(), AVMEDIA_TYPE_VIDEO, task.input.ProgramID) < 0 &&
-      media::BestStream(ic.get(), AVMEDIA_TYPE_AUDIO, task.input.ProgramID) < 0) {
-    *error = "The input has no program " + std::to_string(task.input.ProgramID) + " with audio or video";
+  const int program = task.input.ProgramID;
+  if (program >= 0 && media::ChooseStreams(ic.get(), program).None()) {
+    *error = "The input has no program " + std::to_string(program) + " with audio or video";
     return false;
   }
-  task.inputInfo = media::DescribeStreams(ic.get());
+  // The streams the plan is made for are those the demuxer will take.
+  task.inputInfo = media::DescribeStreams(ic.get(), program);
   task.inputInfoText = media::InfoText(ic.get(), task.inputPath);
   if (plain) task.analysed = media::TAnalysedInput(std::move(ic), request.path, request.formatName);
   return true;
