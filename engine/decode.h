@@ -19,6 +19,10 @@ class TDecoder {
   int Receive(AVFrame* frame) { return avcodec_receive_frame(ctx_.get(), frame); }
   // Forgets what it holds (after a seek); also takes packets again after the end.
   void Flush() { avcodec_flush_buffers(ctx_.get()); }
+  // On: the pictures of the next packets that no other picture refers to are
+  // not decoded at all (catching up with a seek's target, where they would
+  // be thrown away).
+  void SkipUnreferenced(bool on) { ctx_->skip_frame = on ? AVDISCARD_NONREF : AVDISCARD_DEFAULT; }
 
  private:
   av::CodecContextPtr ctx_;

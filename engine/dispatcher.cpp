@@ -82,10 +82,8 @@ bool TQueueDispatcher::Wait(const std::function<bool()>& done, bool sentOnly,
       std::lock_guard lock(mutex_);
       seen = events_;
     }
-    if (sentOnly)
-      Serve();
-    else
-      RunPending();
+    while (RunOne(sentOnly))
+      if (done()) return true;
     if (done()) return true;
     const auto now = Clock::now();
     if (deadline && now >= *deadline) return false;

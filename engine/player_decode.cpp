@@ -21,29 +21,32 @@ int64_t TPlaySession::ToMicros(int64_t ts, const AVStream* st) const {
   return av_rescale_q(ts, st->time_base, AV_TIME_BASE_Q) - startTime_;
 }
 
-// Runs one decoder until the session aborts. onFrame(frame, serial,
-// dropBefore) takes each decoded frame (false: stop, the session aborted);
-// onEnd(serial) follows the last frame of the file. Broken packets are
-// skipped: FFmpeg logs them, and playback goes on.
-template <class OnFrame, class OnEnd>
-void TPlaySession::DecodeLoop(TDecoder& dec, TFrameQueue<TPacketItem>& packets, OnFrame onFrame,
-                              OnEnd onEnd) {
+// Runs one decoder until the session aborts. beforeSend(packet, target)
+// sees each packet before the decoder does; onFrame(frame, serial, target)
+// takes each decoded frame (false: stop, the session aborted), target being
+// where the serial's seek lands (INT64_MIN: nothing to drop); onEnd(serial)
+// follows the last frame of the file. Broken packets are skipped: FFmpeg logs
+// them, and playback goes on.
+template <class BeforeSend, class OnFrame, class OnEnd>
+void TPlaySession::DecodeLoop(TDecoder& dec, TFrameQueue<TPacketItem>& packets, BeforeSend beforeSend,
+                              OnFrame onFrame, OnEnd onEnd) {
   av::FramePtr frame(av_frame_alloc());
   if (!frame) return;
   int serial = 0;
-  int64_t dropBefore = INT64_MIN;
+  int64_t target = INT64_MIN;
   while (auto item = packets.Pop()) {
     if (item->What == TPacketItem::kFlush) {
       dec.Flush();
       serial = item->Serial;
-      dropBefore = item->DropBefore;
+      target = item->Target;
       continue;
     }
     if (item->Serial != serial) continue;
     const bool end = item->What == TPacketItem::kEnd;
+    if (!end) beforeSend(*item->Packet, target);
     if (dec.Send(end ? nullptr : item->Packet.get()) < 0 && !end) continue;
     while (dec.Receive(frame.get()) >= 0) {
-      const bool go = onFrame(frame.get(), serial, dropBefore);
+      const bool go = onFrame(frame.get(), serial, target);
       av_frame_unref(frame.get());
       if (!go) return;
     }
@@ -61,14 +64,23 @@ void TPlaySession::VideoDecodeLoop(TDecoder decoder) {
   int64_t nextPts = 0;
   DecodeLoop(
       decoder, videoPackets_,
-      [&](AVFrame* frame, int serial, int64_t dropBefore) {
+      [&](const AVPacket& pkt, int64_t target) {
+        // A picture gone before the target that nothing refers to need not
+        // be decoded: far from a key frame this is much of the way there.
+        const int64_t pts = ToMicros(pkt.pts, video_.St);
+        const int64_t duration = pkt.duration > 0 ? av::ToMicros(pkt.duration, video_.St->time_base) : defaultDuration;
+        decoder.SkipUnreferenced(pts != AV_NOPTS_VALUE && pts + duration <= target);
+      },
+      [&](AVFrame* frame, int serial, int64_t target) {
         int64_t pts = ToMicros(frame->best_effort_timestamp, video_.St);
         if (pts == AV_NOPTS_VALUE) pts = nextPts;
         int64_t duration = frame->pkt_duration > 0 ? av_rescale_q(frame->pkt_duration, video_.St->time_base,
                                                                   AV_TIME_BASE_Q)
                                                    : defaultDuration;
         nextPts = pts + duration;
-        if (pts < dropBefore) return true;
+        // Gone before the target: the picture on show at the target is the
+        // first that counts.
+        if (pts + duration <= target) return true;
         TPictureItem item;
         item.Serial = serial;
         item.Frame.reset(av_frame_alloc());
@@ -98,8 +110,8 @@ void TPlaySession::AudioDecodeLoop(TDecoder decoder) {
   int64_t nextPts = 0;
 
   // Converts in (or drains the converter when in is null) and writes the
-  // result at pts. False once the session aborted.
-  auto convertAndWrite = [&](const AVFrame* in, int serial, int64_t pts, int64_t dropBefore) {
+  // result at pts, from target on. False once the session aborted.
+  auto convertAndWrite = [&](const AVFrame* in, int serial, int64_t pts, int64_t target) {
     if (!swr) return true;
     const int inSamples = in ? in->nb_samples : 0;
     const int room = swr_get_out_samples(swr.get(), inSamples);
@@ -110,26 +122,26 @@ void TPlaySession::AudioDecodeLoop(TDecoder decoder) {
                               inSamples);
     if (n <= 0) return true;
     nextPts = pts + int64_t{n} * 1000000 / out.Rate;
-    // Whole samples before the target of an exact seek are not played.
+    // Whole samples before the target of a seek are not played.
     int skip = 0;
-    if (pts < dropBefore) skip = static_cast<int>(std::min<int64_t>(n, (dropBefore - pts) * out.Rate / 1000000));
+    if (pts < target) skip = static_cast<int>(std::min<int64_t>(n, (target - pts) * out.Rate / 1000000));
     if (skip >= n) return true;
     const int64_t firstPts = pts + int64_t{skip} * 1000000 / out.Rate;
     return audioBuffer_.Write(serial, converted.data() + static_cast<size_t>(skip) * out.FrameBytes(),
                               static_cast<size_t>(n - skip) * out.FrameBytes(), firstPts);
   };
 
-  int64_t lastDropBefore = INT64_MIN;
+  int64_t lastTarget = INT64_MIN;
   int lastSerial = 0;
   DecodeLoop(
-      decoder, audioPackets_,
-      [&](AVFrame* frame, int serial, int64_t dropBefore) {
+      decoder, audioPackets_, [](const AVPacket&, int64_t) {},
+      [&](AVFrame* frame, int serial, int64_t target) {
         if (serial != lastSerial) {
           // After a seek the converter's held-back samples belong to the old place.
           swr.reset();
           lastSerial = serial;
         }
-        lastDropBefore = dropBefore;
+        lastTarget = target;
         if (!swr || frame->format != inFormat || frame->sample_rate != inRate ||
             av_channel_layout_compare(&frame->ch_layout, &inLayout) != 0) {
           SwrContext* s = nullptr;
@@ -148,10 +160,10 @@ void TPlaySession::AudioDecodeLoop(TDecoder decoder) {
         }
         int64_t pts = ToMicros(frame->best_effort_timestamp, audio_.St);
         if (pts == AV_NOPTS_VALUE) pts = nextPts;
-        return convertAndWrite(frame, serial, pts, dropBefore);
+        return convertAndWrite(frame, serial, pts, target);
       },
       [&](int serial) {
-        if (serial == lastSerial) convertAndWrite(nullptr, serial, nextPts, lastDropBefore);
+        if (serial == lastSerial) convertAndWrite(nullptr, serial, nextPts, lastTarget);
         audioBuffer_.SetEof(serial);
       });
   av_channel_layout_uninit(&inLayout);

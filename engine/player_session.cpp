@@ -22,7 +22,12 @@ TPlaySession::TPlaySession(TPlayerSink& sink, const TPlayerSettings& settings)
       settings_(settings),
       audioPackets_(kUnlimited),
       videoPackets_(kUnlimited),
-      pictures_(kPictureQueue) {}
+      pictures_(kPictureQueue) {
+  // The demuxer waits for the decoders to take packets, the presenter for
+  // pictures to come.
+  for (auto* q : {&audioPackets_, &videoPackets_}) q->SetOnChange([this] { NotifyControl(); });
+  pictures_.SetOnChange([this] { NotifyControl(); });
+}
 
 TPlaySession::~TPlaySession() {
   Abort();
@@ -137,17 +142,29 @@ void TPlaySession::SetPaused(bool paused) {
   controlChanged_.notify_all();
 }
 
-int TPlaySession::Seek(int64_t pts, bool any) {
+int TPlaySession::Seek(int64_t pts) {
   int serial;
   {
     std::lock_guard lock(control_);
     serial = ++requestedSerial_;
     seekPending_ = true;
     seekTarget_ = std::max<int64_t>(0, pts);
-    seekAny_ = any;
   }
   controlChanged_.notify_all();
   return serial;
+}
+
+TPlaySession::TLanding TPlaySession::Landing() const {
+  std::lock_guard lock(control_);
+  return landing_;
+}
+
+void TPlaySession::NotifyControl() {
+  {
+    // Taking the lock orders the change before a waiter's next look at it.
+    std::lock_guard lock(control_);
+  }
+  controlChanged_.notify_all();
 }
 
 int TPlaySession::Serial() const {
@@ -159,11 +176,7 @@ bool TPlaySession::SeekDone(int serial) const { return serial_.load() >= serial;
 
 void TPlaySession::Abort() {
   cancel_.Stop();
-  {
-    // Taking the lock orders the flag before any waiter's next look at it.
-    std::lock_guard lock(control_);
-  }
-  controlChanged_.notify_all();
+  NotifyControl();
   audioPackets_.Abort();
   videoPackets_.Abort();
   pictures_.Abort();
@@ -173,10 +186,14 @@ void TPlaySession::Abort() {
 
 TVideoFrame TPlaySession::CurrentFrame() const {
   av::FramePtr copy(av_frame_alloc());
+  int64_t pts;
   {
     std::lock_guard lock(shownMutex_);
     if (!shown_ || !copy || av_frame_ref(copy.get(), shown_.get()) < 0) return {};
+    pts = shownPts_;
   }
   av::SwsPtr sws;
-  return Orient(ToRgb(*copy, copy->width, copy->height, sws), orientation_);
+  TVideoFrame picture = Orient(ToRgb(*copy, copy->width, copy->height, sws), orientation_);
+  if (picture.Width > 0) picture.Pts = pts;
+  return picture;
 }

@@ -7,7 +7,9 @@
 //
 // Seeks are numbered (serials). The demuxer starts a seek by clearing the
 // packet queues and sending a flush mark with the new serial; everything
-// decoded under an older serial is dropped where it arrives.
+// decoded under an older serial is dropped where it arrives. A seek lands on
+// its target: decoding starts at the key frame at or before it, and what
+// decodes before the target is neither shown nor heard.
 //
 // Threads: Open, Start, SetPaused, Seek, Abort and the destructor are called
 // on the host's main thread. The sink is called on the session's threads.
@@ -37,8 +39,8 @@
 class TPlayerSink {
  public:
   virtual ~TPlayerSink() = default;
-  // A picture scaled to the drawing area.
-  virtual void Picture(TVideoFrame&& frame) = 0;
+  // A picture of serial, scaled to the drawing area.
+  virtual void Picture(int serial, TVideoFrame&& frame) = 0;
   virtual void Position(int serial, int64_t pts) = 0;
   // Playback of serial reached the end of the file.
   virtual void Ended(int serial) = 0;
@@ -58,7 +60,7 @@ struct TPacketItem {
   Kind What = kData;
   int Serial = 0;
   av::PacketPtr Packet;          // kData
-  int64_t DropBefore = INT64_MIN;  // kFlush: drop what decodes before this
+  int64_t Target = 0;            // kFlush: the seek's target, microseconds
   size_t Bytes() const { return Packet ? static_cast<size_t>(Packet->size) : 0; }
 };
 
@@ -94,10 +96,10 @@ class TPlaySession {
 
   bool Paused() const;
   void SetPaused(bool paused);
-  // pts in microseconds from the file start; any: the first picture shown is
-  // at or after pts, else playback starts at the key frame at or before it.
+  // pts in microseconds from the file start: the first picture shown is the
+  // one on show at pts (or the first after it), the sound starts at pts.
   // Returns the serial of the seek.
-  int Seek(int64_t pts, bool any);
+  int Seek(int64_t pts);
   // The serial of the last seek asked for (0 before any).
   int Serial() const;
   // The demuxer has carried out the seek of serial (or a later one).
@@ -125,19 +127,29 @@ class TPlaySession {
   template <class Loop>
   void Spawn(Loop loop);
 
+  // Where the serial being played began: a seek's target (0 for the open).
+  struct TLanding {
+    int Serial = 0;
+    int64_t Target = 0;
+  };
+  TLanding Landing() const;
+  // Wakes the demuxer and the presenter to look again.
+  void NotifyControl();
+
   // player_demux.cpp
   void DemuxLoop();
   bool QueuesHaveEnough() const;
-  void CarryOutSeek(int serial, int64_t target, bool any);
+  void CarryOutSeek(int serial, int64_t target);
   // player_decode.cpp
-  template <class OnFrame, class OnEnd>
-  void DecodeLoop(TDecoder& dec, TFrameQueue<TPacketItem>& packets, OnFrame onFrame, OnEnd onEnd);
+  template <class BeforeSend, class OnFrame, class OnEnd>
+  void DecodeLoop(TDecoder& dec, TFrameQueue<TPacketItem>& packets, BeforeSend beforeSend, OnFrame onFrame,
+                  OnEnd onEnd);
   void AudioDecodeLoop(TDecoder decoder);
   void VideoDecodeLoop(TDecoder decoder);
   int64_t ToMicros(int64_t ts, const AVStream* st) const;
   // player_present.cpp
+  class TPresenter;
   void PresentLoop();
-  void Show(TPictureItem item);
 
   TPlayerSink& sink_;
   const TPlayerSettings& settings_;
@@ -162,8 +174,8 @@ class TPlaySession {
   int requestedSerial_ = 0;  // Seek numbers its requests
   bool seekPending_ = false;
   int64_t seekTarget_ = 0;
-  bool seekAny_ = false;
-  std::atomic<int> serial_{0};  // the serial being played (demuxer sets it)
+  TLanding landing_;            // the demuxer sets it as it carries a seek out
+  std::atomic<int> serial_{0};  // landing_.Serial, for a look without the lock
 
   TFrameQueue<TPacketItem> audioPackets_;
   TFrameQueue<TPacketItem> videoPackets_;
@@ -172,8 +184,7 @@ class TPlaySession {
   TPlayerClock clock_;
   std::unique_ptr<TAudioOut> audioOut_;
 
-  av::SwsPtr presentScaler_;  // presenter thread only
-
   mutable std::mutex shownMutex_;
   av::FramePtr shown_;  // the picture on show, at its own size
+  int64_t shownPts_ = -1;
 };
