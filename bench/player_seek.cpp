@@ -1,9 +1,12 @@
 // How long the preview takes to show the picture of a seek far from the key
 // frame it must decode from: a 720p H.264 file with a single key frame, a
 // seek to 9 s while paused, timed from the Seek call to the picture reaching
-// the host. Several rounds; prints each and the median.
+// the host, in wall time and in the process's processor time (which a busy
+// machine does not stretch). Several rounds; prints each and the medians.
 //   build/player_seek [rounds] [file]
 // Without a file it makes one with the ffmpeg tool in bench/out/.
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -16,6 +19,12 @@
 #include "engine/player.h"
 
 namespace {
+
+double ProcessorMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 std::string MakeInput() {
   const std::filesystem::path dir = std::filesystem::path(QV_SOURCE_DIR) / "bench" / "out";
@@ -44,6 +53,7 @@ int main(int argc, char** argv) {
   TFFPlayer player(dispatcher);
   int64_t shownPts = -1;
   std::chrono::steady_clock::time_point shownAt;
+  double shownCpu = 0;
   player.OnFileOpen = [](int64_t, int, int, int& w, int& h) {
     w = 240;  // the window's preview surface
     h = 145;
@@ -52,9 +62,10 @@ int main(int argc, char** argv) {
     if (shownPts < 0) {
       shownPts = f.Pts;
       shownAt = std::chrono::steady_clock::now();
+      shownCpu = ProcessorMs();
     }
   };
-  std::vector<double> ms;
+  std::vector<double> ms, cpu;
   for (int round = 0; round < rounds; ++round) {
     shownPts = -1;
     if (!player.Open(file, nullptr, true)) {
@@ -64,16 +75,20 @@ int main(int argc, char** argv) {
     dispatcher.WaitFor([&] { return shownPts >= 0; }, 30000);
     shownPts = -1;
     const auto asked = std::chrono::steady_clock::now();
+    const double askedCpu = ProcessorMs();
     player.Seek(9000000, sfNone, false);
     if (!dispatcher.WaitFor([&] { return shownPts >= 0; }, 30000)) {
       std::fprintf(stderr, "no picture after the seek\n");
       return 1;
     }
     ms.push_back(std::chrono::duration<double, std::milli>(shownAt - asked).count());
-    std::printf("round %d: picture at %.3f s shown %.0f ms after the seek\n", round + 1, shownPts / 1e6, ms.back());
+    cpu.push_back(shownCpu - askedCpu);
+    std::printf("round %d: picture at %.3f s shown %.0f ms after the seek (%.0f ms of processor time)\n", round + 1,
+                shownPts / 1e6, ms.back(), cpu.back());
   }
   std::sort(ms.begin(), ms.end());
-  std::printf("seek 9 s past the only key frame of a 720p file: median %.0f ms, min %.0f, max %.0f (%d rounds)\n",
-              ms[ms.size() / 2], ms.front(), ms.back(), rounds);
+  std::sort(cpu.begin(), cpu.end());
+  std::printf("seek 9 s past the only key frame: median %.0f ms (min %.0f, max %.0f), processor time median %.0f ms "
+              "(%d rounds)\n", ms[ms.size() / 2], ms.front(), ms.back(), cpu[cpu.size() / 2], rounds);
   return 0;
 }

@@ -63,6 +63,8 @@ struct TFFmpegVCL::Impl {
     }
   }
   void Start(int count);
+  TConversionHost Host(int index, TRunControl& control, int threads,
+                       const std::shared_ptr<std::vector<std::atomic<bool>>>& previewBusy);
   void PostEndOfBatch();
   // Keeps the analysed input of a task that is going for the task rebuilt
   // for the same file.
@@ -107,6 +109,55 @@ void TFFmpegVCL::Impl::PostEndOfBatch() {
   });
 }
 
+namespace {
+
+// The running tasks share the cores: with one at a time FFmpeg picks its own
+// thread counts; with several each gets its share.
+int CodecThreads(int atOnce) {
+#if defined(__SANITIZE_THREAD__)
+  // FFmpeg's own threads synchronise through atomics ThreadSanitizer cannot
+  // see; under it the codecs run on the worker threads alone.
+  (void)atOnce;
+  return 1;
+#else
+  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  return atOnce == 1 ? 0 : std::max(1, cores / atOnce);
+#endif
+}
+
+}  // namespace
+
+// What task index of the batch is given as it runs on its worker: its
+// reports go to the host through the dispatcher.
+TConversionHost TFFmpegVCL::Impl::Host(int index, TRunControl& control, int threads,
+                                       const std::shared_ptr<std::vector<std::atomic<bool>>>& previewBusy) {
+  TConversionHost host;
+  host.taskIndex = index;
+  host.control = &control;
+  host.codecThreads = threads;
+  host.progressIntervalMs = [this] { return progressInterval.load(); };
+  host.progress = [this](const TProgressInfo& info) {
+    auto deliver = [s = shared, info] {
+      if (s->owner && s->owner->OnProgress) s->owner->OnProgress(info);
+    };
+    if (sendProgress.load())
+      dispatcher.Send(deliver);
+    else
+      dispatcher.Post(deliver);
+  };
+  host.previewWanted = [this] { return preview.load(); };
+  host.preview = [this, previewBusy, index](TPreviewFrame&& frame) {
+    // One picture of a task on its way at a time: a slow host never piles
+    // pictures up.
+    if ((*previewBusy)[index].exchange(true)) return;
+    dispatcher.Post([s = shared, previewBusy, index, frame = std::move(frame)] {
+      (*previewBusy)[index] = false;
+      if (s->owner && s->owner->OnPreviewFrame) s->owner->OnPreviewFrame(frame);
+    });
+  };
+  return host;
+}
+
 void TFFmpegVCL::Impl::Start(int count) {
   std::vector<std::shared_ptr<const TTask>> snapshot(tasks.begin(), tasks.end());
   const int n = static_cast<int>(snapshot.size());
@@ -116,48 +167,13 @@ void TFFmpegVCL::Impl::Start(int count) {
     return;
   }
   working = true;
-  // The running tasks share the cores: with one at a time FFmpeg picks its
-  // own thread counts; with several each gets its share.
-  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  const int atOnce = std::min(count, n);
-#if defined(__SANITIZE_THREAD__)
-  // FFmpeg's own threads synchronise through atomics ThreadSanitizer cannot
-  // see; under it the codecs run on the worker threads alone.
-  const int threads = 1;
-  (void)cores;
-#else
-  const int threads = atOnce == 1 ? 0 : std::max(1, cores / atOnce);
-#endif
+  const int threads = CodecThreads(std::min(count, n));
   auto previewBusy = std::make_shared<std::vector<std::atomic<bool>>>(n);
 
   TBatch::Hooks hooks;
   hooks.priority = [this] { return priority.load(); };
   hooks.run = [this, snapshot, threads, previewBusy](int index, TRunControl& control) {
-    TConversionHost host;
-    host.taskIndex = index;
-    host.control = &control;
-    host.codecThreads = threads;
-    host.progressIntervalMs = [this] { return progressInterval.load(); };
-    host.progress = [this](const TProgressInfo& info) {
-      auto deliver = [s = shared, info] {
-        if (s->owner && s->owner->OnProgress) s->owner->OnProgress(info);
-      };
-      if (sendProgress.load())
-        dispatcher.Send(deliver);
-      else
-        dispatcher.Post(deliver);
-    };
-    host.previewWanted = [this] { return preview.load(); };
-    host.preview = [this, previewBusy, index](TPreviewFrame&& frame) {
-      // One picture of a task on its way at a time: a slow host never
-      // piles pictures up.
-      if ((*previewBusy)[index].exchange(true)) return;
-      dispatcher.Post([s = shared, previewBusy, index, frame = std::move(frame)] {
-        (*previewBusy)[index] = false;
-        if (s->owner && s->owner->OnPreviewFrame) s->owner->OnPreviewFrame(frame);
-      });
-    };
-    return RunConversion(*snapshot[index], host);
+    return RunConversion(*snapshot[index], Host(index, control, threads, previewBusy));
   };
   hooks.ended = [this](int index, const TConversionResult& result) {
     const bool failed = result.outcome == TOutcome::Failed;

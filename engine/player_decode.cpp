@@ -14,6 +14,93 @@ struct SwrFree {
   void operator()(SwrContext* s) const { swr_free(&s); }
 };
 using SwrPtr = std::unique_ptr<SwrContext, SwrFree>;
+
+// Decoded sound in the output's format, into the sound buffer, from a seek's
+// target on. The converter is made for the input's format, anew when that
+// changes mid-stream and after a seek (what it holds back belongs to the
+// place before).
+class TSoundConverter {
+ public:
+  TSoundConverter(const TAudioFormat& out, TAudioBuffer& buffer) : out_(out), buffer_(buffer) {
+    av_channel_layout_default(&outLayout_, out.Channels);
+  }
+  ~TSoundConverter() {
+    av_channel_layout_uninit(&inLayout_);
+    av_channel_layout_uninit(&outLayout_);
+  }
+  TSoundConverter(const TSoundConverter&) = delete;
+  TSoundConverter& operator=(const TSoundConverter&) = delete;
+
+  // frame decoded in serial at pts (AV_NOPTS_VALUE: following on from the
+  // last). False once the session aborted.
+  bool Write(AVFrame& frame, int serial, int64_t pts, int64_t target) {
+    if (serial != serial_) {
+      swr_.reset();
+      serial_ = serial;
+    }
+    target_ = target;
+    if (!Prepare(frame)) return true;  // this frame stays silent
+    return Convert(&frame, pts == AV_NOPTS_VALUE ? nextPts_ : pts);
+  }
+
+  // The end of serial's sound: what the converter holds back.
+  bool Drain(int serial) { return serial != serial_ || Convert(nullptr, nextPts_); }
+
+ private:
+  bool Prepare(AVFrame& frame) {
+    if (swr_ && frame.format == inFormat_ && frame.sample_rate == inRate_ &&
+        av_channel_layout_compare(&frame.ch_layout, &inLayout_) == 0)
+      return true;
+    swr_.reset();
+    SwrContext* s = nullptr;
+    if (swr_alloc_set_opts2(&s, &outLayout_, AV_SAMPLE_FMT_S16, out_.Rate, &frame.ch_layout,
+                            static_cast<AVSampleFormat>(frame.format), frame.sample_rate, 0, nullptr) < 0 ||
+        swr_init(s) < 0) {
+      swr_free(&s);
+      return false;
+    }
+    swr_.reset(s);
+    inFormat_ = frame.format;
+    inRate_ = frame.sample_rate;
+    av_channel_layout_uninit(&inLayout_);
+    av_channel_layout_copy(&inLayout_, &frame.ch_layout);
+    return true;
+  }
+
+  // Converts in (or drains the converter when in is null) and writes what
+  // comes out at pts. False once the session aborted.
+  bool Convert(const AVFrame* in, int64_t pts) {
+    if (!swr_) return true;
+    const int inSamples = in ? in->nb_samples : 0;
+    const int room = swr_get_out_samples(swr_.get(), inSamples);
+    if (room <= 0) return true;
+    converted_.resize(static_cast<size_t>(room) * out_.FrameBytes());
+    uint8_t* dst = converted_.data();
+    const int n = swr_convert(swr_.get(), &dst, room, in ? const_cast<const uint8_t**>(in->extended_data) : nullptr,
+                              inSamples);
+    if (n <= 0) return true;
+    nextPts_ = pts + int64_t{n} * 1000000 / out_.Rate;
+    // Whole samples before the target of a seek are not played.
+    int skip = 0;
+    if (pts < target_) skip = static_cast<int>(std::min<int64_t>(n, (target_ - pts) * out_.Rate / 1000000));
+    if (skip >= n) return true;
+    const int64_t firstPts = pts + int64_t{skip} * 1000000 / out_.Rate;
+    return buffer_.Write(serial_, converted_.data() + static_cast<size_t>(skip) * out_.FrameBytes(),
+                         static_cast<size_t>(n - skip) * out_.FrameBytes(), firstPts);
+  }
+
+  const TAudioFormat out_;
+  TAudioBuffer& buffer_;
+  AVChannelLayout outLayout_{};
+  SwrPtr swr_;
+  int inFormat_ = -1, inRate_ = 0;  // what the converter was made for
+  AVChannelLayout inLayout_{};
+  int serial_ = 0;
+  int64_t target_ = INT64_MIN;
+  int64_t nextPts_ = 0;
+  std::vector<uint8_t> converted_;
+};
+
 }  // namespace
 
 int64_t TPlaySession::ToMicros(int64_t ts, const AVStream* st) const {
@@ -99,73 +186,14 @@ void TPlaySession::VideoDecodeLoop(TDecoder decoder) {
 }
 
 void TPlaySession::AudioDecodeLoop(TDecoder decoder) {
-  const TAudioFormat out = audioOut_->Format();
-  AVChannelLayout outLayout;
-  av_channel_layout_default(&outLayout, out.Channels);
-  SwrPtr swr;
-  // The input the converter was made for; a change mid-stream makes a new one.
-  int inFormat = -1, inRate = 0;
-  AVChannelLayout inLayout{};
-  std::vector<uint8_t> converted;
-  int64_t nextPts = 0;
-
-  // Converts in (or drains the converter when in is null) and writes the
-  // result at pts, from target on. False once the session aborted.
-  auto convertAndWrite = [&](const AVFrame* in, int serial, int64_t pts, int64_t target) {
-    if (!swr) return true;
-    const int inSamples = in ? in->nb_samples : 0;
-    const int room = swr_get_out_samples(swr.get(), inSamples);
-    if (room <= 0) return true;
-    converted.resize(static_cast<size_t>(room) * out.FrameBytes());
-    uint8_t* dst = converted.data();
-    const int n = swr_convert(swr.get(), &dst, room, in ? const_cast<const uint8_t**>(in->extended_data) : nullptr,
-                              inSamples);
-    if (n <= 0) return true;
-    nextPts = pts + int64_t{n} * 1000000 / out.Rate;
-    // Whole samples before the target of a seek are not played.
-    int skip = 0;
-    if (pts < target) skip = static_cast<int>(std::min<int64_t>(n, (target - pts) * out.Rate / 1000000));
-    if (skip >= n) return true;
-    const int64_t firstPts = pts + int64_t{skip} * 1000000 / out.Rate;
-    return audioBuffer_.Write(serial, converted.data() + static_cast<size_t>(skip) * out.FrameBytes(),
-                              static_cast<size_t>(n - skip) * out.FrameBytes(), firstPts);
-  };
-
-  int64_t lastTarget = INT64_MIN;
-  int lastSerial = 0;
+  TSoundConverter converter(audioOut_->Format(), audioBuffer_);
   DecodeLoop(
       decoder, audioPackets_, [](const AVPacket&, int64_t) {},
       [&](AVFrame* frame, int serial, int64_t target) {
-        if (serial != lastSerial) {
-          // After a seek the converter's held-back samples belong to the old place.
-          swr.reset();
-          lastSerial = serial;
-        }
-        lastTarget = target;
-        if (!swr || frame->format != inFormat || frame->sample_rate != inRate ||
-            av_channel_layout_compare(&frame->ch_layout, &inLayout) != 0) {
-          SwrContext* s = nullptr;
-          if (swr_alloc_set_opts2(&s, &outLayout, AV_SAMPLE_FMT_S16, out.Rate, &frame->ch_layout,
-                                  static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0,
-                                  nullptr) < 0 ||
-              swr_init(s) < 0) {
-            swr_free(&s);
-            return true;  // this frame stays silent
-          }
-          swr.reset(s);
-          inFormat = frame->format;
-          inRate = frame->sample_rate;
-          av_channel_layout_uninit(&inLayout);
-          av_channel_layout_copy(&inLayout, &frame->ch_layout);
-        }
-        int64_t pts = ToMicros(frame->best_effort_timestamp, audio_.St);
-        if (pts == AV_NOPTS_VALUE) pts = nextPts;
-        return convertAndWrite(frame, serial, pts, target);
+        return converter.Write(*frame, serial, ToMicros(frame->best_effort_timestamp, audio_.St), target);
       },
       [&](int serial) {
-        if (serial == lastSerial) convertAndWrite(nullptr, serial, nextPts, lastTarget);
+        converter.Drain(serial);
         audioBuffer_.SetEof(serial);
       });
-  av_channel_layout_uninit(&inLayout);
-  av_channel_layout_uninit(&outLayout);
 }
