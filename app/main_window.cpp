@@ -62,8 +62,9 @@ TForm1::TForm1(const settings::AppPaths& paths, app::TUserDialogs& dialogs,
       actions_(actions) {
   setObjectName("Form1");
   setWindowTitle(kAppTitle);
-  setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  // A minimise button only (and the close button the desktop expects).
+  setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                 Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   setFixedSize(839, 527);
 
   // Reports of the engine's threads run here, on the window's thread.
@@ -373,6 +374,7 @@ void TForm1::DetachAndStop() {
   FFVCL->OnPreviewFrame = nullptr;
   FFVCL->OnProgress = nullptr;
   FFVCL->OnTerminate = nullptr;
+  if (FFVCL->Working()) actions_.ShowProgress(std::nullopt);  // no batch end will take it away
   FFVCL->Stop(true);
   FFLogger->OnLog = nullptr;
 }

@@ -21,6 +21,7 @@
 #include "app/choice_combo.h"
 #include "app/control_state.h"
 #include "app/format_combo.h"
+#include "app/identity.h"
 #include "app/user_dialogs.h"
 #include "app/video_surface.h"
 #include "catalogue/working_fields.h"
@@ -30,6 +31,7 @@
 #include "engine/player.h"
 #include "queue/add_file.h"
 #include "queue/queue.h"
+#include "run/batch_report.h"
 #include "run/system_actions.h"
 #include "run/task_rebuild.h"
 #include "settings/ini_file.h"
@@ -44,8 +46,6 @@ class QueueListModel;
 class TForm5;
 class TLivePreview;
 }  // namespace app
-
-inline constexpr const char* kAppTitle = "QuorvaneMP3格式转换器";
 
 class TForm1 final : public QWidget, private queue::AddHost {
   Q_OBJECT
@@ -64,6 +64,15 @@ class TForm1 final : public QWidget, private queue::AddHost {
   QString LogText() const { return mmoLog->toPlainText(); }
   // Adds files as the several-files add does (files dropped on the queue).
   void AddDroppedPaths(const QStringList& paths);
+  // Files and folders from the command line or from a later start: they join
+  // the queue as dropped ones do, as soon as no batch, dialog, menu or other
+  // such add holds the window.
+  void OpenPaths(const QStringList& paths);
+  // Shows the window in front of the others (and its open dialog, if any).
+  void BringToFront();
+  // A quit signal: every dialog closes, then the window closes as on "退出"
+  // (engine stopped, temporary files removed), then every event loop ends.
+  void CloseForSignal();
 
   // ---- Controls, named as in the window's design ----
   QMenuBar* MainMenu1;
@@ -250,6 +259,14 @@ class TForm1 final : public QWidget, private queue::AddHost {
   void MoveEntry(int from, int to);
   void RunAfterWork();
   void ClearTasksWhenIdle();
+  // The end of a batch on the desktop: the launcher's progress goes, and a
+  // notification tells the counts when the window is not the active one.
+  void NoticeBatchEnd();
+  void TakeOpenedPaths();
+  // Opening asked for by a button or menu: a failure is told with the path
+  // or address, so that the user can open it by hand.
+  void OpenFolderAsked(const QString& folder);
+  void OpenUrlAsked(const QString& url);
 
   // queue::AddHost
   catalogue::WorkingFields& Working() override { return W; }
@@ -282,5 +299,8 @@ class TForm1 final : public QWidget, private queue::AddHost {
   QString lastAddFolder_;     // the folder chooser of the folder add
   QString lastOutputFolder_;  // the folder chooser "选择输出目录"
   run::Rebuild rebuild_;      // task index -> queue row, for this run
+  run::BatchReport batch_;    // counts and overall progress of this run
+  QStringList openedPaths_;   // handed over, waiting to be added
+  bool takingOpened_ = false;
   int shownPictureType_ = 0;  // the snapshot type the menu shows checked
 };

@@ -36,9 +36,13 @@ void TForm1::N23Click() {
   }
 }
 
-void TForm1::N15Click() { actions_.OpenUrl(settings::HelpPageUrl(settings::WebSiteBase(&ini_))); }
+void TForm1::N15Click() {
+  OpenUrlAsked(QString::fromStdString(settings::HelpPageUrl(settings::WebSiteBase(&ini_))));
+}
 
-void TForm1::N19Click() { actions_.OpenUrl(settings::HomePageUrl(settings::WebSiteBase(&ini_))); }
+void TForm1::N19Click() {
+  OpenUrlAsked(QString::fromStdString(settings::HomePageUrl(settings::WebSiteBase(&ini_))));
+}
 
 void TForm1::N5Click() {
   if (form2_) form2_->exec();

@@ -211,7 +211,7 @@ void TForm1::MenuItem1Click() {
   try {
     const settings::SnapshotFolder f =
         settings::ResolveSnapshotFolder(ini_, paths_.defaultSnapshotFolder);
-    actions_.OpenFolder(f.folder);
+    OpenFolderAsked(QString::fromStdString(f.folder));
   } catch (const settings::IniWriteError& e) {
     ShowWriteError(e);
   }

@@ -14,6 +14,8 @@ void TForm1::button28Click() {
 void TForm1::btnStartClick() {
   if (form5_) FFVCL->SetThreadPriority(form5_->ChosenPriority(FFVCL->ThreadPriority()));
   button28Click();
+  batch_.Begin(static_cast<int>(rebuild_.rowOfTask.size()), static_cast<int>(rebuild_.refused.size()));
+  actions_.ShowProgress(0.0);
   ApplyState(Operation::Start);
   FFVCL->Start(form5_ ? form5_->SimultaneousCount() : 1);
   // Entries the engine could not take as a task fail visibly, as a failed
@@ -51,6 +53,7 @@ void TForm1::ClearTasksWhenIdle() {
 
 void TForm1::FFVCLProgress(const TProgressInfo& info) {
   const int row = rebuild_.RowOf(info.TaskIndex);
+  if (batch_.Progress(info)) actions_.ShowProgress(batch_.Fraction());
   if (row < 0 || row >= queue_.Count()) return;
   const run::ProgressCells c = run::ProgressCellsOf(info);
   queue_.SetCell(row, queue::colProgress, c.percent);
@@ -63,11 +66,13 @@ void TForm1::FFVCLTerminate(const TTerminateInfo& info) {
   if (const int row = rebuild_.RowOf(info.TaskIndex);
       info.Finished && row >= 0 && row < queue_.Count())
     queue_.SetCell(row, queue::colProgress, "100%");
+  if (info.TaskIndex >= 0) batch_.TaskEnded(info);
   if (info.TaskIndex < 0) {
     livePreview_->Finish();
     ApplyState(Operation::BatchEnd);  // the settings unlock with it
     ClearTasksWhenIdle();
     RunAfterWork();
+    NoticeBatchEnd();
     emit BatchEnded();
   }
   if (info.Exception)
@@ -84,7 +89,8 @@ void TForm1::RunAfterWork() {
   }
 }
 
-void TForm1::Button20Click() { actions_.OpenFolder(Video_OutPut_Folder_Edit->text().toStdString()); }
+// The after-work action: silent, whatever the desktop answers.
+void TForm1::Button20Click() { actions_.OpenFolder(Video_OutPut_Folder_Edit->text().toStdString(), {}); }
 
 void TForm1::Button25Click() {
   SetPrivilege("SeShutdownPrivilege", true);

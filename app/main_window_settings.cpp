@@ -42,8 +42,9 @@ void TForm1::bsSkinButton5Click() {
   lvFiles->setFocus();
 }
 
+// The open-folder action, asked for by the user: a failure is told.
 void TForm1::bsSkinButton6Click() {
-  Button20Click();
+  OpenFolderAsked(Video_OutPut_Folder_Edit->text());
   lvFiles->setFocus();
 }
 
@@ -97,6 +98,8 @@ void TForm1::Connect() {
   click(bsSkinButton1, &TForm1::N23Click);
   click(bsSkinButton5, &TForm1::bsSkinButton5Click);
   click(bsSkinButton6, &TForm1::bsSkinButton6Click);
+
+  connect(this, &TForm1::BatchEnded, this, &TForm1::TakeOpenedPaths, Qt::QueuedConnection);
 
   connect(lvFiles->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this] { lvFilesSelectItem(); });

@@ -33,16 +33,30 @@ class TUserDialogs {
   virtual void Warning(QWidget* parent, const QString& caption, const QString& text) = 0;
 };
 
-// The real dialogs.
+// The real dialogs: Qt's own (never the desktop's native ones), so that they
+// are Chinese and wear the window's look on any desktop. A folder chooser
+// without a start opens at the computer's top level.
 class TQtUserDialogs final : public TUserDialogs {
  public:
+  // From now on nothing is shown: choices come back cancelled, messages are
+  // dropped. For a program that is ending.
+  void Silence() { silent_ = true; }
+
   QString OpenFile(QWidget* parent, const QString& title, const QList<FileFilter>& filters) override;
   QStringList OpenFiles(QWidget* parent, const QString& title,
                         const QList<FileFilter>& filters) override;
   QString ChooseFolder(QWidget* parent, const QString& title, const QString& start) override;
   void Information(QWidget* parent, const QString& title, const QString& text) override;
   void Warning(QWidget* parent, const QString& caption, const QString& text) override;
+
+ private:
+  bool silent_ = false;
 };
+
+// The information texts when the desktop could not open what the user asked
+// for: they carry the path or address, so that it can be opened by hand.
+QString CannotOpenFolderText(const QString& folder);
+QString CannotOpenPageText(const QString& url);
 
 // A pattern such as "*.avi" as a glob that matches any letter case ("*.[aA][vV][iI]").
 QString CaseFreePattern(const QString& pattern);

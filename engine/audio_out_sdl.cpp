@@ -58,6 +58,8 @@ class TSdlAudioOut final : public TAudioOut {
 
 std::unique_ptr<TAudioOut> OpenSdlAudioOut(const TAudioFormat& want, const TAudioOutLinks& links,
                                            std::string& why) {
+  // The host handles the quit signals; SDL's own handlers would swallow them.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     why = SDL_GetError();
     return nullptr;

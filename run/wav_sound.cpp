@@ -9,9 +9,13 @@ namespace run {
 namespace {
 
 // SDL's audio subsystem stays up once started: starting and stopping it from
-// the player thread would race the preview's own use of it.
+// the player thread would race the preview's own use of it. The window
+// handles the quit signals; SDL's own handlers would swallow them.
 bool InitAudio() {
-  static const bool ok = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  static const bool ok = [] {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  }();
   return ok;
 }
 

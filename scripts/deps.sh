@@ -10,7 +10,10 @@ packages=(
   libswscale-dev libswresample-dev libavutil-dev
   libsdl2-dev libgif-dev libgtest-dev
   fonts-wqy-microhei
+  qt6-translations-l10n
   ffmpeg
+  # tests: a private session bus; validating and packaging the install tree
+  dbus-daemon desktop-file-utils appstream dpkg-dev
 )
 
 missing=()

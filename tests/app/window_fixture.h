@@ -16,8 +16,8 @@ class WindowTest : public ::testing::Test {
   void SetUp() override { Open(); }
 
   void Open() {
-    paths = settings::AppPaths::Under(dir / "exe", dir / "home");
     std::filesystem::create_directories(dir / "exe");
+    paths = settings::AppPaths::Under(dir / "exe", dir / "home");
     form5.reset();
     form1.reset();
     form1 = std::make_unique<TForm1>(paths, dialogs, actions);

@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,13 +61,24 @@ class ScriptedDialogs final : public app::TUserDialogs {
 class RecordingActions final : public run::TSystemActions {
  public:
   std::vector<std::string> requests;  // "open-folder <path>", "power-off", ...
+  std::vector<run::Notice> notices;             // kept apart from the requests above
+  std::vector<std::optional<double>> progress;  // launcher progress, in order
   bool mayPowerOff = true;
-  void OpenFolder(const std::string& folder) override { requests.push_back("open-folder " + folder); }
-  void OpenUrl(const std::string& url) override { requests.push_back("open-url " + url); }
+  bool openFails = false;  // the desktop cannot open folders or pages
+  void OpenFolder(const std::string& folder, Failed failed) override {
+    requests.push_back("open-folder " + folder);
+    if (openFails && failed) failed();
+  }
+  void OpenUrl(const std::string& url, Failed failed) override {
+    requests.push_back("open-url " + url);
+    if (openFails && failed) failed();
+  }
   bool MayPowerOff() override { return mayPowerOff; }
   bool PowerOff() override {
     requests.push_back("power-off");
     return false;
   }
   void PlaySound(const std::string& wav) override { requests.push_back("play-sound " + wav); }
+  void Notify(const run::Notice& notice) override { notices.push_back(notice); }
+  void ShowProgress(std::optional<double> fraction) override { progress.push_back(fraction); }
 };
