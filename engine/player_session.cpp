@@ -167,11 +167,6 @@ void TPlaySession::NotifyControl() {
   controlChanged_.notify_all();
 }
 
-int TPlaySession::Serial() const {
-  std::lock_guard lock(control_);
-  return requestedSerial_;
-}
-
 bool TPlaySession::SeekDone(int serial) const { return serial_.load() >= serial; }
 
 void TPlaySession::Abort() {

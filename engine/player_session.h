@@ -100,8 +100,6 @@ class TPlaySession {
   // one on show at pts (or the first after it), the sound starts at pts.
   // Returns the serial of the seek.
   int Seek(int64_t pts);
-  // The serial of the last seek asked for (0 before any).
-  int Serial() const;
   // The demuxer has carried out the seek of serial (or a later one).
   bool SeekDone(int serial) const;
 

@@ -23,37 +23,24 @@ constexpr int64_t kFrameUs = 40000;  // every file here has 25 pictures a second
 
 // 10 s of H.264 with B-frames and a single key frame, with sound.
 std::string OneKeyFrame() {
-  static const std::string path = [] {
-    const std::string p = testmedia::Dir() + "/one-key-frame.mkv";
-    EXPECT_TRUE(testmedia::Ffmpeg("-f lavfi -i testsrc2=size=160x120:rate=25:duration=10 "
-                                  "-f lavfi -i sine=duration=10 -c:v libx264 -preset veryfast "
-                                  "-g 1000 -keyint_min 1000 -sc_threshold 0 -c:a mp2 '" + p + "'"));
-    return p;
-  }();
-  return path;
+  return testmedia::MadeOnce("one-key-frame.mkv",
+                             "-f lavfi -i testsrc2=size=160x120:rate=25:duration=10 -f lavfi -i sine=duration=10 "
+                             "-c:v libx264 -preset veryfast -g 1000 -keyint_min 1000 -sc_threshold 0 -c:a mp2");
 }
 
 // 10 s of MPEG-4 with a key frame each second, with sound.
 std::string KeyFrameEachSecond() {
-  static const std::string path = [] {
-    const std::string p = testmedia::Dir() + "/key-frame-each-second.avi";
-    EXPECT_TRUE(testmedia::Ffmpeg("-f lavfi -i testsrc=size=160x120:rate=25:duration=10 "
-                                  "-f lavfi -i sine=duration=10 -c:v mpeg4 -g 25 -c:a mp2 '" + p + "'"));
-    return p;
-  }();
-  return path;
+  return testmedia::MadeOnce("key-frame-each-second.avi",
+                             "-f lavfi -i testsrc=size=160x120:rate=25:duration=10 -f lavfi -i sine=duration=10 "
+                             "-c:v mpeg4 -g 25 -c:a mp2");
 }
 
 // Ten minutes, a key frame each ten seconds; tiny pictures and sound.
 std::string TenMinutes() {
-  static const std::string path = [] {
-    const std::string p = testmedia::Dir() + "/ten-minutes.mkv";
-    EXPECT_TRUE(testmedia::Ffmpeg("-f lavfi -i color=c=blue:size=32x24:rate=25:duration=600 "
-                                  "-f lavfi -i sine=sample_rate=8000:duration=600 -c:v mpeg4 -g 250 "
-                                  "-c:a mp2 -ar 16000 -b:a 32k '" + p + "'"));
-    return p;
-  }();
-  return path;
+  return testmedia::MadeOnce("ten-minutes.mkv",
+                             "-f lavfi -i color=c=blue:size=32x24:rate=25:duration=600 "
+                             "-f lavfi -i sine=sample_rate=8000:duration=600 -c:v mpeg4 -g 250 "
+                             "-c:a mp2 -ar 16000 -b:a 32k");
 }
 
 // Picture n of file, decoded from the start by the ffmpeg tool (the judge),

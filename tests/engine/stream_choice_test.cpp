@@ -18,31 +18,21 @@ namespace {
 // First a small still picture (a cover held for the whole length) at a high
 // bit rate, then the real video at a low one.
 std::string PictureThenVideo() {
-  static const std::string path = [] {
-    const std::string p = testmedia::Dir() + "/picture-then-video.avi";
-    EXPECT_TRUE(testmedia::Ffmpeg(
-        "-f lavfi -i testsrc=size=64x48:rate=25:duration=2 "
-        "-f lavfi -i testsrc=size=320x240:rate=25:duration=2 -f lavfi -i sine=duration=2 "
-        "-map 0:v -map 1:v -map 2:a -filter:v:0 trim=end_frame=1,loop=loop=49:size=1 "
-        "-c:v:0 mjpeg -q:v:0 1 -c:v:1 mpeg4 -b:v:1 20k -c:a mp2 '" + p + "'"));
-    return p;
-  }();
-  return path;
+  return testmedia::MadeOnce("picture-then-video.avi",
+                             "-f lavfi -i testsrc=size=64x48:rate=25:duration=2 "
+                             "-f lavfi -i testsrc=size=320x240:rate=25:duration=2 -f lavfi -i sine=duration=2 "
+                             "-map 0:v -map 1:v -map 2:a -filter:v:0 trim=end_frame=1,loop=loop=49:size=1 "
+                             "-c:v:0 mjpeg -q:v:0 1 -c:v:1 mpeg4 -b:v:1 20k -c:a mp2");
 }
 
 // First a mono sound at a high bit rate, then a stereo one; neither marked
 // as the default.
 std::string MonoThenStereo() {
-  static const std::string path = [] {
-    const std::string p = testmedia::Dir() + "/mono-then-stereo.mkv";
-    EXPECT_TRUE(testmedia::Ffmpeg(
-        "-f lavfi -i sine=frequency=300:sample_rate=48000:duration=2 "
-        "-f lavfi -i sine=frequency=600:sample_rate=44100:duration=2 "
-        "-map 0:a -map 1:a -c:a:0 pcm_s16le -c:a:1 mp2 -ac:a:1 2 -b:a:1 64k "
-        "-disposition:a:0 0 -disposition:a:1 0 '" + p + "'"));
-    return p;
-  }();
-  return path;
+  return testmedia::MadeOnce("mono-then-stereo.mkv",
+                             "-f lavfi -i sine=frequency=300:sample_rate=48000:duration=2 "
+                             "-f lavfi -i sine=frequency=600:sample_rate=44100:duration=2 "
+                             "-map 0:a -map 1:a -c:a:0 pcm_s16le -c:a:1 mp2 -ac:a:1 2 -b:a:1 64k "
+                             "-disposition:a:0 0 -disposition:a:1 0");
 }
 
 struct ChoiceCase {
