@@ -4,11 +4,6 @@
 #include <deque>
 #include <thread>
 
-extern "C" {
-#include <libavfilter/avfilter.h>
-#include <libswresample/swresample.h>
-}
-
 #include "engine/input_reuse.h"
 #include "engine/logger.h"
 #include "engine/messages.h"
@@ -34,11 +29,6 @@ constexpr const char* kCatalogueMuxers[] = {"avi", "mp4", "mov", "matroska", "mp
                                             "asf", "3gp", "rm", "mp3", "wav", "adts", "ipod", "ogg",
                                             "ac3", "aiff", "mp2", "flac", "amr"};
 
-struct LibraryVersion {
-  const char* name;
-  unsigned built;
-  unsigned (*running)();
-};
 
 }  // namespace
 
@@ -207,23 +197,7 @@ bool TFFmpegVCL::AVLibLoaded() const { return d_->loaded; }
 
 bool TFFmpegVCL::LoadAVLib(const std::string& folder) {
   (void)folder;  // the libraries are linked; the folder of the original program has no use here
-  const LibraryVersion libs[] = {
-      {"libavutil", LIBAVUTIL_VERSION_INT, avutil_version},
-      {"libavcodec", LIBAVCODEC_VERSION_INT, avcodec_version},
-      {"libavformat", LIBAVFORMAT_VERSION_INT, avformat_version},
-      {"libavfilter", LIBAVFILTER_VERSION_INT, avfilter_version},
-      {"libswscale", LIBSWSCALE_VERSION_INT, swscale_version},
-      {"libswresample", LIBSWRESAMPLE_VERSION_INT, swresample_version},
-  };
-  for (const LibraryVersion& lib : libs) {
-    const unsigned running = lib.running();
-    if (AV_VERSION_MAJOR(running) != AV_VERSION_MAJOR(lib.built)) {
-      d_->lastError = std::string(lib.name) + " " + std::to_string(AV_VERSION_MAJOR(running)) + "." +
-                      std::to_string(AV_VERSION_MINOR(running)) + " does not match the version " +
-                      std::to_string(AV_VERSION_MAJOR(lib.built)) + " the engine was built for";
-      return false;
-    }
-  }
+  if (!av::CheckLibraryVersions(&d_->lastError)) return false;
   for (const char* name : kCatalogueEncoders)
     if (!FindEncoder(name))
       EngineLog(TLogLevel::llWarning, std::string("Encoder \"") + name +

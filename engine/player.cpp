@@ -2,10 +2,6 @@
 
 #include <SDL2/SDL.h>
 
-extern "C" {
-#include <libswresample/swresample.h>
-}
-
 #include <algorithm>
 #include <list>
 
@@ -41,13 +37,6 @@ struct TOpenFile {
   TSessionSink Sink;
   TPlaySession Session;
 };
-
-bool SameMajor(unsigned runtime, unsigned built, const char* name, std::string& err) {
-  if ((runtime >> 16) == built) return true;
-  err = std::string(name) + " " + std::to_string(built) + " expected, " +
-        std::to_string(runtime >> 16) + " found";
-  return false;
-}
 
 }  // namespace
 
@@ -96,16 +85,15 @@ bool TFFPlayer::LoadAVLib(const std::string& /*folder*/) {
   std::string err;
   SDL_version sdl;
   SDL_GetVersion(&sdl);
-  if (SameMajor(avformat_version(), LIBAVFORMAT_VERSION_MAJOR, "libavformat", err) &&
-      SameMajor(avcodec_version(), LIBAVCODEC_VERSION_MAJOR, "libavcodec", err) &&
-      SameMajor(swscale_version(), LIBSWSCALE_VERSION_MAJOR, "libswscale", err) &&
-      SameMajor(swresample_version(), LIBSWRESAMPLE_VERSION_MAJOR, "libswresample", err) &&
-      SameMajor(unsigned{sdl.major} << 16, SDL_MAJOR_VERSION, "SDL", err)) {
-    d_->loaded = true;
-    return true;
+  if (sdl.major != SDL_MAJOR_VERSION)
+    err = "SDL " + std::to_string(sdl.major) + " does not match the version " + std::to_string(SDL_MAJOR_VERSION) +
+          " the player was built for";
+  if (!err.empty() || !av::CheckLibraryVersions(&err)) {
+    d_->lastErr = err;
+    return false;
   }
-  d_->lastErr = err;
-  return false;
+  d_->loaded = true;
+  return true;
 }
 
 const std::string& TFFPlayer::LastErrMsg() const { return d_->lastErr; }
