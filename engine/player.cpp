@@ -29,6 +29,24 @@ class TSessionSink final : public TPlayerSink {
   const uint64_t session_;
 };
 
+// The host's handlers, as the player's events reach them.
+class THandlers final : public TPlayerEventTarget {
+ public:
+  explicit THandlers(TFFPlayer& player) : player_(player) {}
+  void State(TPlayState state) override {
+    if (player_.OnState) player_.OnState(state);
+  }
+  void Position(int64_t pts) override {
+    if (player_.OnPosition) player_.OnPosition(pts);
+  }
+  void Picture(TScreenHandle screen, const TVideoFrame& frame) override {
+    if (player_.OnVideoFrame) player_.OnVideoFrame(screen, frame);
+  }
+
+ private:
+  TFFPlayer& player_;
+};
+
 // An open file: the sink outlives the session that reports to it.
 struct TOpenFile {
   TOpenFile(TDispatcher& dispatcher, std::shared_ptr<TPlayerEvents> events, uint64_t id,
@@ -41,9 +59,10 @@ struct TOpenFile {
 }  // namespace
 
 struct TFFPlayer::Impl {
-  explicit Impl(TDispatcher& d) : dispatcher(d) {}
+  Impl(TDispatcher& d, TFFPlayer& player) : dispatcher(d), handlers(player) {}
 
   TDispatcher& dispatcher;
+  THandlers handlers;
   const std::shared_ptr<TPlayerEvents> events = std::make_shared<TPlayerEvents>(dispatcher);
   TPlayerSettings settings;
   bool loaded = false;
@@ -69,13 +88,13 @@ struct TFFPlayer::Impl {
   }
 };
 
-TFFPlayer::TFFPlayer(TDispatcher& dispatcher) : d_(std::make_unique<Impl>(dispatcher)) {
-  d_->events->Owner = this;
+TFFPlayer::TFFPlayer(TDispatcher& dispatcher) : d_(std::make_unique<Impl>(dispatcher, *this)) {
+  d_->events->Target = &d_->handlers;
 }
 
 TFFPlayer::~TFFPlayer() {
   // Nothing added so far reaches the handlers any more.
-  d_->events->Owner = nullptr;
+  d_->events->Target = nullptr;
   Stop(true);
 }
 

@@ -14,19 +14,10 @@
 #include <string>
 
 #include "engine/dispatcher.h"
+#include "engine/player_types.h"
 #include "engine/video_frame.h"
 
 class TFFProbe;
-
-enum class TPlayState { psPlay, psPause, psResume, psStep, psStop, psEnd };
-enum class TVideoDriver { vdDefault };
-enum class TAudioDriver { adDefault };
-
-enum TSeekFlags : int { sfNone = 0, sfAny = 1 };
-
-// What the host gives Open as the place to draw: an opaque value handed back
-// with every picture.
-using TScreenHandle = void*;
 
 class TFFPlayer {
  public:

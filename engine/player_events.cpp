@@ -59,21 +59,21 @@ void TPlayerEvents::Deliver() {
 }
 
 void TPlayerEvents::Dispatch(const Event& e, std::optional<TVideoFrame>& picture) {
-  TFFPlayer* owner = Owner;
-  if (!owner) return;
-  const bool current = e.Session == Session;
+  TPlayerEventTarget* target = Target;
+  if (!target) return;
+  const bool current = e.Session == Session && e.Serial == Serial;
   switch (e.What) {
     case Event::kState:
-      if (owner->OnState) owner->OnState(e.StateValue);
+      target->State(e.StateValue);
       break;
     case Event::kPosition:
-      if (current && e.Serial == Serial && owner->OnPosition) owner->OnPosition(e.Pts);
+      if (current) target->Position(e.Pts);
       break;
     case Event::kEnd:
-      if (current && e.Serial == Serial && owner->OnState) owner->OnState(TPlayState::psEnd);
+      if (current) target->State(TPlayState::psEnd);
       break;
     case Event::kPicture:
-      if (current && e.Serial == Serial && picture && owner->OnVideoFrame) owner->OnVideoFrame(Screen, *picture);
+      if (current && picture) target->Picture(Screen, *picture);
       break;
   }
 }

@@ -17,15 +17,24 @@
 #include <optional>
 
 #include "engine/dispatcher.h"
-#include "engine/player.h"
+#include "engine/player_types.h"
 #include "engine/video_frame.h"
+
+// Where the events that are still wanted go: the host's handlers.
+class TPlayerEventTarget {
+ public:
+  virtual ~TPlayerEventTarget() = default;
+  virtual void State(TPlayState state) = 0;
+  virtual void Position(int64_t pts) = 0;
+  virtual void Picture(TScreenHandle screen, const TVideoFrame& frame) = 0;
+};
 
 class TPlayerEvents : public std::enable_shared_from_this<TPlayerEvents> {
  public:
   explicit TPlayerEvents(TDispatcher& dispatcher) : dispatcher_(dispatcher) {}
 
   // Main thread only: what decides whether an event is still wanted.
-  TFFPlayer* Owner = nullptr;      // null once the player is gone
+  TPlayerEventTarget* Target = nullptr;  // null once the player is gone
   TScreenHandle Screen = nullptr;  // handed back with each picture
   uint64_t Session = 0;            // the open file's number; 0 = none
   int Serial = 0;                  // the last seek asked for in that file

@@ -91,7 +91,9 @@ class PlayerSeekTable : public ::testing::TestWithParam<SeekFile> {
     const int n = static_cast<int>((pts - firstPts) / kFrameUs);
     const double here = MeanDifference(own.Rgb, JudgePicture(file, n));
     EXPECT_LT(here, 1.0) << "picture " << n;
-    if (n > 0) EXPECT_LT(here, MeanDifference(own.Rgb, JudgePicture(file, n - 1))) << "picture " << n;
+    if (n > 0) {
+      EXPECT_LT(here, MeanDifference(own.Rgb, JudgePicture(file, n - 1))) << "picture " << n;
+    }
   }
 
   // Seeks and waits for the first picture and position of the seek.
