@@ -3,8 +3,10 @@
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -238,10 +240,15 @@ void TForm1::BuildQueuePanel() {
     header->setSectionHidden(c, width == 0);
     if (width > 0) header->resizeSection(c, width);
   }
-  edt = new QLineEdit(lvFiles);
+  // On the list's viewport, which clips it as the rows scroll under it.
+  edt = new QLineEdit(lvFiles->viewport());
   edt->setObjectName("edt");
   edt->setFrame(false);
   edt->hide();
+  for (QScrollBar* bar : {lvFiles->verticalScrollBar(), lvFiles->horizontalScrollBar()})
+    connect(bar, &QScrollBar::valueChanged, this, [this] {
+      if (!edt->isHidden()) PlaceRenameEditor();
+    });
 
   const int top = 196;
   bsSkinButton7 = Button(bsSkinPanel4, "bsSkinButton7", "删除", QRect(35, top, 76, 31));
@@ -386,7 +393,21 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   if (watched == edt && event->type() == QEvent::FocusOut) {
-    edtExit();
+    // A menu of the editor or another window taking the focus for a while
+    // is no end of the rename.
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) edtExit();
+  } else if (watched == edt && event->type() == QEvent::KeyPress) {
+    // Keys the editor has no use for would move the list's selection under it.
+    switch (static_cast<QKeyEvent*>(event)->key()) {
+      case Qt::Key_Up:
+      case Qt::Key_Down:
+      case Qt::Key_PageUp:
+      case Qt::Key_PageDown:
+        return true;
+      default:
+        break;
+    }
   } else if (watched == bsSkinSlider1 && (event->type() == QEvent::MouseButtonPress ||
                                            event->type() == QEvent::MouseButtonDblClick)) {
     // The second press of a double-click comes as a double-click of its own.

@@ -30,6 +30,7 @@
 #include "engine/logger.h"
 #include "engine/player.h"
 #include "queue/add_file.h"
+#include "queue/entry_names.h"
 #include "queue/queue.h"
 #include "run/batch_report.h"
 #include "run/system_actions.h"
@@ -209,7 +210,7 @@ class TForm1 final : public QWidget, private queue::AddHost {
   void SelectCategory(int position);
   void SelectFormat(int position);
   // The selected queue entry, or -1.
-  int SelectedEntry() override;
+  int SelectedEntry();
   void SelectEntry(int position);
   // Appends a line (or lines) to the engine log.
   void AddLog(const QString& text);
@@ -241,6 +242,10 @@ class TForm1 final : public QWidget, private queue::AddHost {
   void SetButtonImage(QWidget* button, bool greyed);
   void ShowWriteError(const settings::IniWriteError& e);
   void ChoiceChanged(app::TChoiceCombo* list, catalogue::ChoiceKind kind);
+  // Where outputs go and whether existing ones are overwritten, as chosen now.
+  queue::OutputNaming Naming() const;
+  void BeginRename(int row);
+  void PlaceRenameEditor();
   void UpdateChoiceListsEnabled();
   catalogue::ChoiceState ShownChoices() const;
   app::TChoiceCombo* ChoiceList(catalogue::ChoiceKind kind) const;
@@ -299,6 +304,12 @@ class TForm1 final : public QWidget, private queue::AddHost {
   QString lastAddFolder_;     // the folder chooser of the folder add
   QString lastOutputFolder_;  // the folder chooser "选择输出目录"
   run::Rebuild rebuild_;      // task index -> queue row, for this run
+  // True while the format controls are set to show an entry or a format's
+  // defaults: their change handlers then write nothing into the entry.
+  bool holdEntryWrites_ = false;
+  bool batchRunning_ = false;        // from a start to its end-of-batch report
+  int renameRow_ = -1;               // the row the open rename editor commits to
+  bool renameMessageOpen_ = false;   // a refused name is being reported
   run::BatchReport batch_;    // counts and overall progress of this run
   QStringList openedPaths_;   // handed over, waiting to be added
   bool takingOpened_ = false;

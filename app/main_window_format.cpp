@@ -1,11 +1,12 @@
 // The main window: categories, formats and the six choice lists.
-#include "app/main_window.h"
+#include <QScopedValueRollback>
 
+#include "app/main_window.h"
 #include "catalogue/formats.h"
 #include "catalogue/profiles.h"
+#include "queue/entry.h"
+#include "queue/entry_fields.h"
 #include "queue/format_profile.h"
-#include "queue/output_name.h"
-#include "queue/texts.h"
 #include "resources/pictures.h"
 
 using catalogue::ChoiceKind;
@@ -53,19 +54,10 @@ void TForm1::bsSkinOfficeComboBox2Change() { Button2Click(); }
 
 void TForm1::bsSkinOfficeComboBox1Change() {
   Button18Click();
-  const std::string ext = catalogue::ExtensionFromTitle(
-      bsSkinOfficeComboBox1->currentText().toStdString());
   const int row = SelectedEntry();
-  if (row < 0) return;
+  if (row < 0 || holdEntryWrites_) return;
   Button5Click();
-  queue_.SetCell(row, queue::colOutputFile,
-                 queue::ReplaceExtension(queue_.Cell(row, queue::colOutputFile), ext));
-  queue_.SetCell(row, queue::colSelectionCode,
-                 std::to_string(catalogue::SelectionCode(bsSkinOfficeComboBox2->currentIndex(),
-                                                         bsSkinOfficeComboBox1->currentIndex())));
-  // The entry takes what the lists now show over the new profile, as a newly
-  // added entry does; otherwise its columns would disagree with the lists.
-  queue::WriteChoiceColumns(queue_, row, ShownChoices());
+  queue::ApplyFormat(queue_, row, CurrentFormat(), Naming());
   lvFiles->setFocus();
 }
 
@@ -82,6 +74,9 @@ app::TChoiceCombo* TForm1::ChoiceList(ChoiceKind kind) const {
 }
 
 void TForm1::Button18Click() {
+  // The refill shows the new format's defaults; the format change then gives
+  // the entry the whole format at once.
+  const QScopedValueRollback hold(holdEntryWrites_, true);
   for (int k = 0; k < catalogue::kChoiceKinds; ++k) ChoiceList(ChoiceKind(k))->Refill({});
   const int category = bsSkinOfficeComboBox2->currentIndex();
   const int format = bsSkinOfficeComboBox1->currentIndex();
@@ -121,7 +116,6 @@ void TForm1::Button5Click() {
                                              bsSkinOfficeComboBox1->currentIndex(),
                                              OutputFolder(), OverwriteChosen());
   if (trant >= 0) All_Trant_Number = trant;
-  if (const int row = SelectedEntry(); row >= 0) queue::WriteProfileColumns(queue_, row, W);
 }
 
 catalogue::ChoiceState TForm1::ShownChoices() const {
@@ -133,7 +127,9 @@ catalogue::ChoiceState TForm1::ShownChoices() const {
   return s;
 }
 
-void TForm1::Button13Click() { W.ApplyChoices(ShownChoices()); }
+void TForm1::Button13Click() { queue::ApplyChoices(W, ShownChoices()); }
+
+queue::OutputNaming TForm1::Naming() const { return {FileOutPutPath, OverwriteChosen()}; }
 
 queue::FormatChoice TForm1::CurrentFormat() {
   return {bsSkinOfficeComboBox2->currentIndex(), bsSkinOfficeComboBox1->currentIndex(),
@@ -142,10 +138,10 @@ queue::FormatChoice TForm1::CurrentFormat() {
 
 void TForm1::ChoiceChanged(app::TChoiceCombo* list, ChoiceKind kind) {
   const int row = SelectedEntry();
-  if (row < 0) return;
+  if (row < 0 || holdEntryWrites_) return;
   const std::string text = list->currentText().toStdString();
-  W.ApplyChoice(kind, text);
-  queue::WriteChoice(queue_, row, kind, list->currentIndex(), text);
+  queue::ApplyChoice(W, kind, text);
+  queue::ApplyChoice(queue_, row, kind, list->currentIndex(), text);
   lvFiles->setFocus();
 }
 

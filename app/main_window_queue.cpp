@@ -3,19 +3,20 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QProgressDialog>
-#include <QScrollBar>
+#include <QScopedValueRollback>
 
 #include "app/main_window.h"
 #include "app/queue_list_model.h"
 #include "catalogue/formats.h"
+#include "queue/entry.h"
 #include "queue/file_filters.h"
 #include "queue/output_name.h"
-#include "queue/texts.h"
 
 using app::Operation;
 
 namespace {
 const char* const kHint = "提示";
+const char* const kRenameTooLate = "该文件已经开始转换，不能再重命名！";
 }
 
 void TForm1::Button21Click() {
@@ -215,24 +216,17 @@ void TForm1::bsSkinButton4Click() {
 void TForm1::lvFilesSelectItem() {
   const int row = SelectedEntry();
   if (row < 0) return;
-  // Decode everything first: a malformed entry changes no control.
-  const std::string& codeText = queue_.Cell(row, queue::colSelectionCode);
-  char* end = nullptr;
-  const long code = std::strtol(codeText.c_str(), &end, 10);
-  std::array<int, 6> positions{};
-  if (codeText.empty() || *end != '\0' ||
-      !queue::ParseChoiceString(queue_.Cell(row, queue::colChoices), positions))
-    return;
-  const catalogue::ListPositions lists = catalogue::DecodeSelectionCode(static_cast<int>(code));
-  const int group = catalogue::GroupOfCategory(lists.category);
-  catalogue::ChoiceState restored;
-  if (!catalogue::FindFormat(group, lists.format) ||
-      !catalogue::ChoicesAt(catalogue::FormatCode(group, lists.format), positions, restored))
-    return;
-  SelectCategory(lists.category);
-  SelectFormat(lists.format);
-  for (int i = 0; i < 6; ++i)
-    ChoiceList(catalogue::kChoiceStringOrder[i])->SelectPosition(positions[i]);
+  // Decoded first: a malformed entry changes no control.
+  const auto format = queue::DecodeEntry(queue_.RowAt(row));
+  if (!format) return;
+  {
+    // The controls show the entry; the entry, the master copy, stays as it is.
+    const QScopedValueRollback hold(holdEntryWrites_, true);
+    SelectCategory(format->category);
+    SelectFormat(format->format);
+    for (int k = 0; k < catalogue::kChoiceKinds; ++k)
+      ChoiceList(catalogue::ChoiceKind(k))->SelectPosition(format->choices.position[k]);
+  }
   bsSkinSlider1->setValue(0);
   T_Movie_PLayer_FileName = queue_.Cell(row, queue::colInputFile);
   Button31Click();
@@ -242,27 +236,34 @@ void TForm1::lvFilesClick() {
   if (SelectedEntry() < 0) StopPreview();
 }
 
-// Renaming in place: the editor lies over the output-file cell of the
-// selected row and commits when it loses the focus.
-static void BeginRename(TForm1& f, QTreeView* list, QLineEdit* edt, int row) {
-  QHeaderView* h = list->header();
-  const QRect cell = list->visualRect(list->model()->index(row, queue::colOutputFile));
-  const int left = h->sectionSize(queue::colInputFile) + h->sectionSize(queue::colDuration) +
-                   h->sectionSize(queue::colSize) + list->viewport()->x() + 2 -
-                   list->horizontalScrollBar()->value();
-  edt->setGeometry(left, list->viewport()->y() + cell.top(), h->sectionSize(queue::colOutputFile),
-                   cell.height());
-  edt->setText(QString::fromStdString(
-      queue::WithoutExtension(f.Entries().Cell(row, queue::colOutputFile))));
+// Renaming in place: the editor lies over the output-file cell of the row
+// the rename began on, follows it when the list scrolls, and commits to that
+// row when it loses the focus.
+void TForm1::BeginRename(int row) {
+  // During a batch only an entry whose conversion has not begun may be
+  // renamed: its progress stays empty until then.
+  if (batchRunning_ && !queue_.Cell(row, queue::colProgress).empty()) {
+    dialogs_.Information(this, kHint, kRenameTooLate);
+    return;
+  }
+  renameRow_ = row;
+  PlaceRenameEditor();
+  edt->setText(QString::fromStdString(queue::WithoutExtension(queue_.Cell(row, queue::colOutputFile))));
   edt->show();
   edt->raise();
   edt->setFocus();
   edt->selectAll();
 }
 
+void TForm1::PlaceRenameEditor() {
+  if (renameRow_ < 0 || renameRow_ >= queue_.Count()) return;
+  const QRect cell = lvFiles->visualRect(model_->index(renameRow_, queue::colOutputFile));
+  edt->setGeometry(cell.left() + 2, cell.top(), lvFiles->header()->sectionSize(queue::colOutputFile), cell.height());
+}
+
 void TForm1::lvFilesDblClick() {
   const int row = SelectedEntry();
-  if (row >= 0) BeginRename(*this, lvFiles, edt, row);
+  if (row >= 0) BeginRename(row);
 }
 
 void TForm1::N26Click() {
@@ -271,24 +272,39 @@ void TForm1::N26Click() {
     dialogs_.Information(this, kHint, "请先选中您需要重命名的项目！");
     return;
   }
-  BeginRename(*this, lvFiles, edt, row);
+  BeginRename(row);
 }
 
 void TForm1::bsSkinButton21Click() { N26Click(); }
 
 void TForm1::edtExit() {
-  const std::string ext =
-      catalogue::ExtensionFromTitle(bsSkinOfficeComboBox1->currentText().toStdString());
-  if (edt->text().isEmpty()) return;  // nothing typed: the editor stays open
-  const int row = SelectedEntry();
-  if (row < 0) return;
-  if (edt->text().contains('/')) {
-    // A "/" would put the output outside the output folder.
-    dialogs_.Information(this, kHint, "文件名不能包含字符“/”！");
+  if (edt->isHidden() || renameMessageOpen_) return;
+  const int row = renameRow_;
+  if (row < 0 || row >= queue_.Count()) {
+    edt->hide();
     return;
   }
-  const std::string name = edt->text().toStdString() + ext;
-  queue_.SetCell(row, queue::colOutputFile, name);
+  const queue::RenameCheck check = queue::CheckRename(queue_, row, edt->text().toStdString(), Naming());
+  if (check.outcome == queue::RenameCheck::Nothing) return;  // nothing typed: the editor stays open
+  if (check.outcome == queue::RenameCheck::Refused) {
+    // One message; the editor stays open with the text to mend.
+    const QScopedValueRollback shown(renameMessageOpen_, true);
+    dialogs_.Information(this, kHint, QString::fromStdString(check.message));
+    // Back to the editor, in a window that has the keyboard again: only an
+    // active window tells the editor when it loses the focus.
+    activateWindow();
+    edt->setFocus();
+    return;
+  }
   edt->hide();
-  queue_.OO1[row].FileName = queue::JoinPath(OutputFolder(), name);
+  renameRow_ = -1;
+  if (check.name == queue_.Cell(row, queue::colOutputFile)) return;
+  // A running batch has the name already: only a task that has not begun
+  // takes a new one, so that the name shown is the name written.
+  if (batchRunning_ &&
+      !FFVCL->RenameOutput(rebuild_.TaskOf(row), queue::JoinPath(FileOutPutPath, check.name))) {
+    dialogs_.Information(this, kHint, kRenameTooLate);
+    return;
+  }
+  queue::SetOutputName(queue_, row, check.name, FileOutPutPath);
 }

@@ -3,25 +3,34 @@
 #include "app/live_preview.h"
 #include "app/main_window.h"
 #include "app/options_dialog.h"
+#include "run/failure_text.h"
 #include "run/progress_texts.h"
 
 using app::Operation;
 
 void TForm1::button28Click() {
-  rebuild_ = run::RebuildTasks(queue_, *FFVCL, FileOutPutPath);
+  rebuild_ = run::RebuildTasks(queue_, *FFVCL, Naming(), queue::ClashRule::Refuse);
 }
 
 void TForm1::btnStartClick() {
   if (form5_) FFVCL->SetThreadPriority(form5_->ChosenPriority(FFVCL->ThreadPriority()));
   button28Click();
+  if (rebuild_.clash) {
+    // Overwriting is chosen and two entries would write one file (or one
+    // an input): the user decides which name to change.
+    dialogs_.Information(this, "提示", QString::fromStdString(queue::ClashMessage(queue_, *rebuild_.clash)));
+    return;
+  }
   batch_.Begin(static_cast<int>(rebuild_.rowOfTask.size()), static_cast<int>(rebuild_.refused.size()));
   actions_.ShowProgress(0.0);
   ApplyState(Operation::Start);
+  batchRunning_ = true;
   FFVCL->Start(form5_ ? form5_->SimultaneousCount() : 1);
-  // Entries the engine could not take as a task fail visibly, as a failed
-  // task does, and the others go on.
+  // Entries the engine refused fail visibly, as a failed task does, and the
+  // others go on.
   for (const run::Rebuild::Refused& r : rebuild_.refused)
-    dialogs_.Warning(this, kAppTitle, QString::fromStdString(r.error));
+    dialogs_.Warning(this, kAppTitle,
+                     QString::fromStdString(run::FailureMessage(queue_.Cell(r.row, queue::colInputFile), r.error)));
 }
 
 void TForm1::btnPauseClick() {
@@ -63,11 +72,13 @@ void TForm1::FFVCLProgress(const TProgressInfo& info) {
 }
 
 void TForm1::FFVCLTerminate(const TTerminateInfo& info) {
-  if (const int row = rebuild_.RowOf(info.TaskIndex);
-      info.Finished && row >= 0 && row < queue_.Count())
-    queue_.SetCell(row, queue::colProgress, "100%");
+  const int row = rebuild_.RowOf(info.TaskIndex);
+  const bool entry = row >= 0 && row < queue_.Count();
+  if (entry && info.Finished) queue_.SetCell(row, queue::colProgress, "100%");
+  if (entry && info.Exception) queue_.SetCell(row, queue::colProgress, run::kFailedProgress);
   if (info.TaskIndex >= 0) batch_.TaskEnded(info);
   if (info.TaskIndex < 0) {
+    batchRunning_ = false;
     livePreview_->Finish();
     ApplyState(Operation::BatchEnd);  // the settings unlock with it
     ClearTasksWhenIdle();
@@ -76,7 +87,10 @@ void TForm1::FFVCLTerminate(const TTerminateInfo& info) {
     emit BatchEnded();
   }
   if (info.Exception)
-    dialogs_.Warning(this, kAppTitle, QString::fromStdString(info.ExceptionMsg));
+    dialogs_.Warning(this, kAppTitle,
+                     QString::fromStdString(entry ? run::FailureMessage(queue_.Cell(row, queue::colInputFile),
+                                                                         info.ExceptionMsg)
+                                                  : run::FailureReason(info.ExceptionMsg)));
 }
 
 void TForm1::RunAfterWork() {

@@ -3,7 +3,7 @@
 // seek to 9 s while paused, timed from the Seek call to the picture reaching
 // the host, in wall time and in the process's processor time (which a busy
 // machine does not stretch). Several rounds; prints each and the medians.
-//   build/player_seek [rounds] [file]
+//   build/bench/player_seek [rounds] [file]
 // Without a file it makes one with the ffmpeg tool in bench/out/.
 #include <time.h>
 

@@ -29,26 +29,8 @@ void WorkingFields::Reset() {
   *this = std::move(fresh);
 }
 
-void WorkingFields::LoadProfile(const Profile& p) {
-  Reset();
-  Video_FileExt = p.fileExt;
-  Video_VideoCodec = p.videoCodec;
-  Video_VideoTag = p.videoTag;
-  Video_FrameSize = p.frameSize;
-  Video_FrameRate = p.frameRate;
-  Video_FrameAspectRatio = p.frameAspectRatio;
-  Video_VideoBitrate = p.videoBitrate;
-  Video_AudioCodec = p.audioCodec;
-  Video_AudioChannels = p.audioChannels;
-  Video_AudioSampleRate = p.audioSampleRate;
-  Video_AudioBitrate = p.audioBitrate;
-  Video_DisableVideo = p.disableVideo;
-  Video_TargetType = p.targetType;
-  Video_NormType = p.normType;
-}
-
 int32_t BitrateFromText(std::string_view text) {
-  if (text == "无视频") return -1000;
+  if (text == "无视频") return kLeftToEngine;
   std::string number(text.substr(0, text.find("kbps")));
   // Rounded, so that "7.95 kbps" gives 7950 whatever the binary fraction.
   return static_cast<int32_t>(std::lround(std::strtod(number.c_str(), nullptr) * 1000.0));
@@ -69,23 +51,6 @@ std::string ChoiceValue(ChoiceKind kind, std::string_view text) {
       return AspectFromText(text);
   }
   return {};
-}
-
-void WorkingFields::ApplyChoice(ChoiceKind kind, std::string_view text) {
-  switch (kind) {
-    case ChoiceKind::Resolution: Video_FrameSize = ChoiceValue(kind, text); break;
-    case ChoiceKind::FrameRate: Video_FrameRate = ChoiceValue(kind, text); break;
-    case ChoiceKind::VideoBitrate: Video_VideoBitrate = BitrateFromText(text); break;
-    case ChoiceKind::AudioBitrate: Video_AudioBitrate = BitrateFromText(text); break;
-    case ChoiceKind::SampleRate: Video_AudioSampleRate = ChoiceValue(kind, text); break;
-    case ChoiceKind::Scaling: Video_FrameAspectRatio = ChoiceValue(kind, text); break;
-  }
-}
-
-void WorkingFields::ApplyChoices(const ChoiceState& shown) {
-  for (ChoiceKind k : {ChoiceKind::Resolution, ChoiceKind::FrameRate, ChoiceKind::VideoBitrate,
-                       ChoiceKind::SampleRate, ChoiceKind::AudioBitrate, ChoiceKind::Scaling})
-    ApplyChoice(k, shown.text[static_cast<int>(k)]);
 }
 
 }  // namespace catalogue

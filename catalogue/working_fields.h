@@ -1,6 +1,10 @@
 // The working fields: the settings of the format currently chosen, from which
 // a file's queue entry and records are built when it is added. The profile of
-// a format fills them; the six choice lists then override six of them.
+// a format fills them; the six choice lists then override six of them. Which
+// field a profile value, a choice, a queue column and an engine record field
+// belong to is described once, by the queue's table of per-file settings
+// (queue/entry_fields.h); this header only holds the fields and how a choice
+// list's shown text reads.
 #pragma once
 
 #include <cstdint>
@@ -8,9 +12,16 @@
 #include <string_view>
 
 #include "catalogue/choice_lists.h"
-#include "catalogue/profiles.h"
 
 namespace catalogue {
+
+// Value conventions of the working fields, and of the queue columns that keep
+// them as text.
+inline constexpr std::string_view kKeepSource = "";  // keep the source's value / let the engine choose
+inline constexpr std::string_view kAuto = "AUTO";    // let the engine choose (audio encoder, sample rate)
+inline constexpr int32_t kNotSet = -1;
+inline constexpr int32_t kLeftToEngine = -1000;     // "无视频" and the disc formats
+inline constexpr int32_t kLeftToEngineToo = -2000;  // accepted as -1000, never produced
 
 struct WorkingFields {
   std::string Video_AddFileName;  // not reset
@@ -29,26 +40,19 @@ struct WorkingFields {
   std::string Video_TargetType;  // "vcd", "svcd", "dvd" or empty
   std::string Video_NormType;    // "PAL", "NTSC" or empty
   std::string Video_AudioVolume = "256";
-  int32_t Video_VideoBitrate = -1;  // -1 not set, -1000 left to the engine
-  int32_t Video_AudioBitrate = -1;  // -1 not set, -1000/-2000 left to the engine
+  int32_t Video_VideoBitrate = kNotSet;  // or kLeftToEngine
+  int32_t Video_AudioBitrate = kNotSet;  // or kLeftToEngine (kLeftToEngineToo)
   bool Video_DisableVideo = false;
 
   // Every field back to its reset value, except Video_AddFileName.
   void Reset();
-  // Reset, then the profile's values. Video_OutPutFileName is left empty:
-  // the output path is the queue's business.
-  void LoadProfile(const Profile& profile);
-  // Interprets a choice list's shown text into its working field.
-  void ApplyChoice(ChoiceKind kind, std::string_view shownText);
-  // All six shown texts, as the add of a file does after loading the profile.
-  void ApplyChoices(const ChoiceState& shown);
 };
 
 // The value a choice list's shown text stands for, as text for the queue
 // column ("1280*720", "", "816000", "7400", "44100", "16:9").
 std::string ChoiceValue(ChoiceKind kind, std::string_view shownText);
 
-// "816 kbps" -> 816000, "7.4 kbps" -> 7400, "无视频" -> -1000.
+// "816 kbps" -> 816000, "7.4 kbps" -> 7400, "无视频" -> kLeftToEngine.
 int32_t BitrateFromText(std::string_view shownText);
 
 }  // namespace catalogue

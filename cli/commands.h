@@ -21,7 +21,12 @@ int FormatsCommand(const Args& args);
 int ProbeCommand(const Args& args);
 int ConvertCommand(const Args& args, Context& context);
 
-// Prints "quorvane-cli: <message>" and the usage hint to stderr; returns 2.
+// Prints "quorvane-cli: <message>" and a line pointing to --help to stderr;
+// returns 2.
 int UsageError(const std::string& message);
+// The usage text, for --help.
+const char* UsageText();
+// "quorvane-cli 15.7.0.0", for --version.
+std::string VersionText();
 
 }  // namespace cli

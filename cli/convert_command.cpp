@@ -6,9 +6,11 @@
 #include <csignal>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <optional>
 
 #include "catalogue/formats.h"
+#include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/json.h"
 #include "engine/dispatcher.h"
@@ -48,51 +50,63 @@ bool ParseInt(const std::string& text, int& value) {
   return true;
 }
 
-// Returns 0 when the arguments are good, else the usage error's status.
-int Parse(const Args& args, Options& o) {
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&](const char* what) -> std::optional<std::string> {
-      if (i + 1 >= args.size()) return std::nullopt;
-      (void)what;
-      return args[++i];
-    };
-    if (a == "--format") {
-      const auto v = value("--format");
-      if (!v || !ParseInt(*v, o.selectionCode) || !catalogue::FindBySelectionCode(o.selectionCode))
-        return UsageError("unknown selection code: " + (v ? *v : std::string("(none)")));
-    } else if (a == "--choices") {
-      if (!(o.choices = value("--choices"))) return UsageError("--choices needs a value");
-    } else if (a == "--out") {
-      if (!(o.out = value("--out"))) return UsageError("--out needs a folder");
-    } else if (a == "--jobs") {
-      const auto v = value("--jobs");
-      if (!v || !ParseInt(*v, o.jobs) || o.jobs < 1 || o.jobs > 19)
-        return UsageError("--jobs takes 1 to 19: " + (v ? *v : std::string("(none)")));
-    } else if (a == "--priority") {
-      const auto v = value("--priority");
-      if (v == "idle") o.priority = TThreadPriority::tpIdle;
-      else if (v == "lowest") o.priority = TThreadPriority::tpLowest;
-      else if (v == "lower") o.priority = TThreadPriority::tpLower;
-      else if (v == "normal") o.priority = TThreadPriority::tpNormal;
-      else return UsageError("unknown priority: " + (v ? *v : std::string("(none)")));
-    } else if (a == "--overwrite") {
-      o.overwrite = true;
-    } else if (a == "--json") {
-      o.json = true;
-    } else if (a.rfind("--", 0) == 0) {
-      return UsageError("unknown option for convert: " + a);
-    } else {
-      o.files.push_back(a);
+// Each input must be a file: a folder, a missing path or a device is named
+// on one line of its own (convert adds files, not folders). Returns 0 or 2.
+int CheckInputs(const std::vector<std::string>& files) {
+  for (const std::string& f : files) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(f, ec);
+    std::string problem;
+    if (std::filesystem::is_directory(status))
+      problem = "is a folder: convert takes files (add the files in it by name)";
+    else if (!std::filesystem::exists(status))
+      problem = "no such input file";
+    else if (!std::filesystem::is_regular_file(status))
+      problem = "not a regular file: a pipe, a socket or a device cannot be converted";
+    if (!problem.empty()) {
+      std::cerr << "quorvane-cli: " << f << ": " << problem << "\n";
+      return 2;
     }
   }
+  return 0;
+}
+
+// Returns 0 when the arguments are good, -1 when help was asked for, else
+// the usage error's status.
+int Parse(const Args& args, Options& o) {
+  ParsedArgs parsed;
+  std::string error;
+  if (!ParseArgs("convert", args,
+                 {{"format", true}, {"choices", true}, {"out", true}, {"jobs", true}, {"priority", true},
+                  {"overwrite"}, {"json"}, {"help", false, 'h'}},
+                 &parsed, &error))
+    return UsageError(error);
+  if (parsed.Has("help")) {
+    std::cout << UsageText();
+    return -1;
+  }
+  if (const auto v = parsed.Value("format");
+      v && (!ParseInt(*v, o.selectionCode) || !catalogue::FindBySelectionCode(o.selectionCode)))
+    return UsageError("unknown selection code: " + *v);
+  o.choices = parsed.Value("choices");
+  o.out = parsed.Value("out");
+  if (const auto v = parsed.Value("jobs"); v && (!ParseInt(*v, o.jobs) || o.jobs < 1 || o.jobs > 19))
+    return UsageError("--jobs takes 1 to 19: " + *v);
+  if (const auto v = parsed.Value("priority")) {
+    const std::map<std::string, TThreadPriority> priorities = {{"idle", TThreadPriority::tpIdle},
+                                                               {"lowest", TThreadPriority::tpLowest},
+                                                               {"lower", TThreadPriority::tpLower},
+                                                               {"normal", TThreadPriority::tpNormal}};
+    const auto p = priorities.find(*v);
+    if (p == priorities.end()) return UsageError("unknown priority: " + *v);
+    o.priority = p->second;
+  }
+  o.overwrite = parsed.Has("overwrite");
+  o.json = parsed.Has("json");
+  o.files = parsed.operands;
   if (o.selectionCode < 0) return UsageError("convert needs --format SELECTION_CODE");
   if (o.files.empty()) return UsageError("convert needs at least one file");
-  for (const std::string& f : o.files) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(f, ec)) return UsageError("no such input file: " + f);
-  }
-  return 0;
+  return CheckInputs(o.files);
 }
 
 // The front-end of one conversion run: the queue, the engine and the format
@@ -118,11 +132,11 @@ class Run final : public queue::AddHost {
   queue::FormatChoice CurrentFormat() override { return format_; }
   std::string OutputFolder() override { return folder_; }
   bool OverwriteOutput() override { return o_.overwrite; }
-  int SelectedEntry() override { return -1; }
   void SetTrantNumber(int) override {}
   void SetPreviewFile(const std::string&) override {}
   void EntryAdded() override {}
   std::string LibraryFolder() override { return (settings::ExecutableDir() / "LibAV").string(); }
+  bool Interrupted() override { return g_interrupted; }
 
  private:
   void Progress(const TProgressInfo& info);
@@ -142,6 +156,7 @@ class Run final : public queue::AddHost {
   std::vector<std::string> addErrors_;
   int finished_ = 0;
   int failed_ = 0;
+  int stopped_ = 0;
   bool batchEnded_ = false;
 };
 
@@ -184,8 +199,19 @@ void Run::Report(const char* event, int task, const run::ProgressCells* cells, b
   }
 }
 
+// The window shows what the engine reports, 101% included while the
+// engine's position passes its length estimate; a log line here never says
+// more than all of it.
+run::ProgressCells CappedCells(const TProgressInfo& info) {
+  TProgressInfo capped = info;
+  if (capped.TotalDuration > 0) capped.CurrentDuration = std::min(capped.CurrentDuration, capped.TotalDuration);
+  run::ProgressCells cells = run::ProgressCellsOf(capped);
+  cells.position = run::ProgressCellsOf(info).position;
+  return cells;
+}
+
 void Run::Progress(const TProgressInfo& info) {
-  const run::ProgressCells cells = run::ProgressCellsOf(info);
+  const run::ProgressCells cells = CappedCells(info);
   Report("progress", info.TaskIndex, &cells, false, nullptr);
 }
 
@@ -197,8 +223,10 @@ void Run::Terminate(const TTerminateInfo& info) {
   }
   if (info.Finished)
     ++finished_;
-  else
+  else if (info.Exception)
     ++failed_;
+  else
+    ++stopped_;
   const std::string error = info.ExceptionMsg;
   Report("end", info.TaskIndex, nullptr, info.Finished, info.Exception ? &error : nullptr);
 }
@@ -216,9 +244,13 @@ int Run::Execute() {
     std::cerr << "quorvane-cli: not added: " << file << ": " << why << "\n";
   }
   if (!queue_.Empty() && !g_interrupted) {
-    rebuild_ = run::RebuildTasks(queue_, engine_, folder_);
-    for (const auto& refused : rebuild_.refused)
-      addErrors_.push_back(queue_.Cell(refused.row, queue::colInputFile) + ": " + refused.error);
+    // Names taken twice in the batch are numbered: no prompt can ask here.
+    rebuild_ = run::RebuildTasks(queue_, engine_, {folder_, o_.overwrite}, queue::ClashRule::Number);
+    for (const auto& refused : rebuild_.refused) {
+      const std::string& file = queue_.Cell(refused.row, queue::colInputFile);
+      addErrors_.push_back(file + ": " + refused.error);
+      std::cerr << "quorvane-cli: not converted: " << file << ": " << refused.error << "\n";
+    }
     engine_.SetThreadPriority(o_.priority);
     engine_.Start(o_.jobs);
     bool stopped = false;
@@ -237,28 +269,27 @@ int Run::Execute() {
     j.Key("event").String("summary");
     j.Key("finished").Int(finished_);
     j.Key("failed").Int(failed);
+    j.Key("stopped").Int(stopped_);
     j.Key("interrupted").Bool(g_interrupted);
     j.EndObject();
     std::cout << j.Text() << std::endl;
   } else {
-    std::cout << finished_ << " converted, " << failed << " failed"
+    std::cout << finished_ << " converted, " << failed << " failed, " << stopped_ << " stopped"
               << (g_interrupted ? ", interrupted" : "") << std::endl;
   }
-  return failed == 0 && !g_interrupted && finished_ > 0 ? 0 : 1;
+  return failed == 0 && stopped_ == 0 && !g_interrupted && finished_ > 0 ? 0 : 1;
 }
 
 std::string StoredOutputFolder() {
   const settings::AppPaths paths = settings::AppPaths::ForExecutable();
-  const settings::IniFile ini(paths.iniFile);
-  const std::string stored = ini.ReadString("OutPath", "OutPath", "Error");
-  return settings::IsMissing(stored) ? paths.defaultOutputFolder : stored;
+  return settings::PeekOutputFolder(settings::IniFile(paths.iniFile), paths.defaultOutputFolder);
 }
 
 }  // namespace
 
 int ConvertCommand(const Args& args, Context& context) {
   Options o;
-  if (const int status = Parse(args, o)) return status;
+  if (const int status = Parse(args, o)) return status < 0 ? 0 : status;
   const catalogue::Entry entry = *catalogue::FindBySelectionCode(o.selectionCode);
   queue::FormatChoice format{entry.category->position, entry.format->index,
                              catalogue::DefaultChoices(entry.formatCode())};
@@ -285,15 +316,22 @@ int ConvertCommand(const Args& args, Context& context) {
   return run.Execute();
 }
 
+const char* UsageText() {
+  return "usage: quorvane-cli formats [--json]\n"
+         "       quorvane-cli probe [--json] FILE...\n"
+         "       quorvane-cli convert --format SELECTION_CODE [--choices CHOICE_STRING] [--out DIR]\n"
+         "                            [--jobs N] [--overwrite] [--priority idle|lowest|lower|normal]\n"
+         "                            [--json] [--] FILE...\n"
+         "       quorvane-cli --version | --help\n"
+         "Options take their value as \"--out DIR\" or \"--out=DIR\"; \"--\" ends the options.\n"
+         "--verbose with any command shows FFmpeg's messages on stderr.\n";
+}
+
+std::string VersionText() { return "quorvane-cli 15.7.0.0"; }
+
 int UsageError(const std::string& message) {
   if (!message.empty()) std::cerr << "quorvane-cli: " << message << "\n";
-  std::cerr << "usage: quorvane-cli formats [--json]\n"
-               "       quorvane-cli probe [--json] FILE...\n"
-               "       quorvane-cli convert --format SELECTION_CODE [--choices CHOICE_STRING]"
-               " [--out DIR]\n"
-               "                            [--jobs N] [--overwrite]"
-               " [--priority idle|lowest|lower|normal] [--json] FILE...\n"
-               "       --verbose with any command shows FFmpeg's messages on stderr\n";
+  std::cerr << "Try \"quorvane-cli --help\" for more.\n";
   return 2;
 }
 

@@ -6,8 +6,10 @@
 #include "catalogue/formats.h"
 #include "catalogue/profiles.h"
 #include "catalogue/working_fields.h"
+#include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/json.h"
+#include "queue/entry_fields.h"
 
 namespace cli {
 namespace {
@@ -39,22 +41,18 @@ void WriteFormat(JsonWriter& j, const catalogue::Entry& e) {
   }
   j.EndObject();
   catalogue::WorkingFields w;
-  w.LoadProfile(*catalogue::ProfileFor(code));
+  queue::LoadProfile(w, *catalogue::ProfileFor(code));
   j.Key("profile").BeginObject();
-  j.Key("file_ext").String(w.Video_FileExt);
-  j.Key("video_codec").String(w.Video_VideoCodec);
-  j.Key("audio_codec").String(w.Video_AudioCodec);
-  j.Key("video_tag").String(w.Video_VideoTag);
-  j.Key("audio_channels").String(w.Video_AudioChannels);
-  j.Key("audio_sample_rate").String(w.Video_AudioSampleRate);
-  j.Key("frame_size").String(w.Video_FrameSize);
-  j.Key("frame_rate").String(w.Video_FrameRate);
-  j.Key("frame_aspect_ratio").String(w.Video_FrameAspectRatio);
-  j.Key("video_bitrate").Int(w.Video_VideoBitrate);
-  j.Key("audio_bitrate").Int(w.Video_AudioBitrate);
-  j.Key("disable_video").Bool(w.Video_DisableVideo);
-  j.Key("target_type").String(w.Video_TargetType);
-  j.Key("norm_type").String(w.Video_NormType);
+  for (const queue::EntryField& f : queue::EntryFields()) {
+    if (!f.FromProfile()) continue;
+    const std::string text = queue::FieldText(w, f);
+    j.Key(f.key);
+    switch (f.Type()) {
+      case queue::FieldType::Text: j.String(text); break;
+      case queue::FieldType::Number: j.Int(std::stoi(text)); break;
+      case queue::FieldType::Flag: j.Bool(text == queue::kTrue); break;
+    }
+  }
   j.EndObject();
   j.EndObject();
 }
@@ -62,13 +60,12 @@ void WriteFormat(JsonWriter& j, const catalogue::Entry& e) {
 }  // namespace
 
 int FormatsCommand(const Args& args) {
-  bool json = false;
-  for (const std::string& a : args) {
-    if (a == "--json")
-      json = true;
-    else
-      return UsageError("unknown option for formats: " + a);
-  }
+  ParsedArgs parsed;
+  std::string error;
+  if (!ParseArgs("formats", args, {{"json"}, {"help", false, 'h'}}, &parsed, &error)) return UsageError(error);
+  if (parsed.Has("help")) return std::cout << UsageText(), 0;
+  if (!parsed.operands.empty()) return UsageError("formats takes no file: " + parsed.operands.front());
+  const bool json = parsed.Has("json");
   const auto all = catalogue::AllFormats();
   if (json) {
     JsonWriter j;

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/json.h"
 #include "engine/probe.h"
@@ -10,16 +11,12 @@
 namespace cli {
 
 int ProbeCommand(const Args& args) {
-  bool json = false;
-  std::vector<std::string> files;
-  for (const std::string& a : args) {
-    if (a == "--json")
-      json = true;
-    else if (a.rfind("--", 0) == 0)
-      return UsageError("unknown option for probe: " + a);
-    else
-      files.push_back(a);
-  }
+  ParsedArgs parsed;
+  std::string error;
+  if (!ParseArgs("probe", args, {{"json"}, {"help", false, 'h'}}, &parsed, &error)) return UsageError(error);
+  if (parsed.Has("help")) return std::cout << UsageText(), 0;
+  const bool json = parsed.Has("json");
+  const std::vector<std::string>& files = parsed.operands;
   if (files.empty()) return UsageError("probe needs at least one file");
 
   bool allOk = true;

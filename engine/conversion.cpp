@@ -19,6 +19,7 @@ extern "C" {
 #include "engine/filter_graph.h"
 #include "engine/logger.h"
 #include "engine/messages.h"
+#include "engine/metadata.h"
 #include "engine/mux.h"
 #include "engine/orientation.h"
 #include "engine/preview.h"
@@ -73,8 +74,8 @@ struct Pipe {
 
 class Conversion {
  public:
-  Conversion(const TTask& task, const TConversionHost& host)
-      : task_(task), plan_(task.plan), host_(host), control_(*host.control) {}
+  Conversion(const TTask& task, const TOutputPlan& plan, const TConversionHost& host)
+      : task_(task), plan_(plan), host_(host), control_(*host.control) {}
 
   TConversionResult Run() {
     const bool ok = control_.WaitWhilePaused() && Open() && ReadAll() && Drain() && Finish();
@@ -113,10 +114,14 @@ class Conversion {
                   TimeText(demux_.DurationUs()) + ")");
     if (!muxer_.Create(plan_, control_, &error_)) return false;
     Note(TLogLevel::llInfo, "converting \"" + task_.inputPath + "\" to \"" + plan_.path + "\"");
+    for (const std::string& note : plan_.notes) Note(TLogLevel::llWarning, note);
 
     if (demux_.VideoStream() >= 0) AddPipe(AVMEDIA_TYPE_VIDEO, demux_.VideoStream());
     if (demux_.AudioStream() >= 0) AddPipe(AVMEDIA_TYPE_AUDIO, demux_.AudioStream());
     if (demux_.SubtitleStream() >= 0) AddSubtitles(demux_.SubtitleStream());
+    const auto audio = byStream_.find(demux_.AudioStream());
+    keep::KeepFromInput(demux_, muxer_, plan_, audio != byStream_.end() ? audio->second->slot : -1,
+                        [this](const std::string& text) { Note(TLogLevel::llInfo, text); });
     for (auto& p : pipes_) {
       if (p->copy) continue;
       if (!p->decoder.Open(p->stream, host_.codecThreads, &error_)) return false;
@@ -136,7 +141,7 @@ class Conversion {
     p->type = type;
     p->kind = type == AVMEDIA_TYPE_VIDEO ? "video" : "audio";
     p->stream = demux_.Stream(index);
-    p->slot = muxer_.Declare();
+    p->slot = muxer_.Declare(p->stream);
     byStream_[index] = p.get();
     pipes_.push_back(std::move(p));
   }
@@ -304,7 +309,16 @@ class Conversion {
     if (muxer_.HeaderWritten()) return true;
     if (muxer_.Queued() > kMaxQueuedPackets) GiveUpWaitingStreams();
     if (!muxer_.AllSettled()) return true;
-    return muxer_.WriteHeader(&error_);
+    return Hold() && muxer_.WriteHeader(&error_);
+  }
+
+  // Nothing is written and nothing finishes while the batch is paused: every
+  // write waits here. False once stopped.
+  bool Hold() {
+    Clock::duration pausedFor{};
+    const bool go = control_.WaitWhilePaused(&pausedFor);
+    if (meter_) meter_->Paused(pausedFor);
+    return go;
   }
 
   void GiveUpWaitingStreams() {
@@ -321,10 +335,9 @@ class Conversion {
   bool ReadAll() {
     av::PacketPtr pkt = av::MakePacket();
     for (;;) {
-      Clock::duration pausedFor{};
-      if (!control_.WaitWhilePaused(&pausedFor)) return false;
-      meter_->Paused(pausedFor);
+      if (!Hold()) return false;
       const int ret = demux_.Read(pkt.get());
+      for (const std::string& note : demux_.TakeNotes()) Note(TLogLevel::llWarning, note);
       if (ret == AVERROR(EAGAIN)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         continue;
@@ -335,22 +348,12 @@ class Conversion {
       }
       if (control_.Stopped()) return false;
       if (ret < 0) return FailAv("Error reading the input file", ret);
-      NoteFileTime(pkt.get());
       const bool ok = Route(pkt.get());
       av_packet_unref(pkt.get());
       if (!ok) return false;
       if (AllReadDone()) return true;
       ReportIfDue();
     }
-  }
-
-  // How far the file's data goes, over all its streams, in output time.
-  void NoteFileTime(const AVPacket* pkt) {
-    const int64_t ts = pkt->pts != AV_NOPTS_VALUE ? pkt->pts : pkt->dts;
-    if (ts == AV_NOPTS_VALUE) return;
-    const AVRational tb = demux_.Stream(pkt->stream_index)->time_base;
-    fileReachedUs_ = std::max(fileReachedUs_, av::ToMicros(ts + std::max<int64_t>(pkt->duration, 0), tb) -
-                                                  demux_.ZeroUs() - TrimStart());
   }
 
   bool AllReadDone() const {
@@ -531,6 +534,7 @@ class Conversion {
   }
 
   int WritePacket(Pipe& p, AVPacket* pkt, AVRational tb) {
+    if (!Hold()) return AVERROR_EXIT;
     if (p.type == AVMEDIA_TYPE_VIDEO && plan_.video.maxPacketBytes > 0 && pkt->size > plan_.video.maxPacketBytes) {
       Fail("A picture came out at " + std::to_string(pkt->size) + " bytes, more than the " + plan_.format->name +
            " format can hold (" + std::to_string(plan_.video.maxPacketBytes) +
@@ -575,26 +579,27 @@ class Conversion {
   }
 
   bool Finish() {
-    int64_t encoded = 0, reached = fileReachedUs_;
+    int64_t encoded = 0, reached = demux_.ReachedUs();
     for (const auto& p : pipes_) {
       encoded += p->encoded;
       if (!p->copy) reached = std::max(reached, p->inputEndUs - TrimStart());
     }
     if (encoded == 0) return Fail("Nothing was converted: no picture or sound could be decoded from the input");
     // A file whose data (of any stream) stops well before the length its
-    // container announces is truncated or damaged: its output would pass for
-    // a whole conversion. A stream shorter than the others is no such thing.
+    // container announces is converted as far as it goes, as other players
+    // and converters do; the log says so. A stream shorter than the others
+    // is no such thing.
     if (readToEnd_ && plan_.length <= 0 && !demux_.DurationEstimated()) {
       const int64_t expected = demux_.RemainingUs();
       if (expected > 0 && expected - reached > std::max<int64_t>(500000, expected * 3 / 100))
-        return Fail("The input ended early, at " + TimeText(reached) + " of " + TimeText(expected) +
-                    ": the file is truncated or damaged");
+        Note(TLogLevel::llWarning, "the input ended at " + TimeText(reached) + " of the " + TimeText(expected) +
+                                       " its header announces: converted what it holds");
     }
     for (const auto& p : pipes_)
       if (p->decodeErrors > kDecodeErrorsLogged)
         Note(TLogLevel::llWarning, std::to_string(p->decodeErrors) + " damaged packets in the " + p->kind + " stream");
-    if (!muxer_.Finish(&error_)) return false;
-    if (control_.Stopped()) return false;
+    if (!Hold() || !muxer_.Finish(&error_)) return false;
+    if (!Hold()) return false;
     if (!muxer_.Commit(&error_)) return false;
     Note(TLogLevel::llInfo, "finished");
     return true;
@@ -613,7 +618,6 @@ class Conversion {
   av::FramePtr frame_ = av::MakeFrame();
   av::FramePtr filtered_ = av::MakeFrame();
   bool readToEnd_ = false;
-  int64_t fileReachedUs_ = 0;
   std::string error_;
 };
 
@@ -621,6 +625,14 @@ class Conversion {
 
 TConversionResult RunConversion(const TTask& task, const TConversionHost& host) {
   if (!task.hasOutput) return {TOutcome::Failed, msg::kNoOutputFile};
-  Conversion conversion(task, host);
+  Conversion conversion(task, task.plan, host);
+  return conversion.Run();
+}
+
+TConversionResult RunConversion(const TTask& task, const std::string& outputPath, const TConversionHost& host) {
+  if (!task.hasOutput) return {TOutcome::Failed, msg::kNoOutputFile};
+  TOutputPlan plan = task.plan;
+  plan.path = outputPath;
+  Conversion conversion(task, plan, host);
   return conversion.Run();
 }

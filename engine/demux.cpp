@@ -1,7 +1,24 @@
 #include "engine/demux.h"
 
+#include <cinttypes>
+
 #include "engine/logger.h"
 #include "engine/media_input.h"
+
+namespace {
+
+// Read errors noted one by one, and in all, before the input is taken to end.
+constexpr int kReadErrorsNoted = 3;
+constexpr int kMaxReadErrors = 1000;
+
+std::string TimeText(int64_t us) {
+  const int64_t s = std::max<int64_t>(us, 0) / 1000000;
+  char buf[32];
+  snprintf(buf, sizeof buf, "%02" PRId64 ":%02" PRId64 ":%02" PRId64, s / 3600, s / 60 % 60, s % 60);
+  return buf;
+}
+
+}  // namespace
 
 bool TDemuxer::Open(const TTask& task, TRunControl& control, std::string* error) {
   av::Dict options;
@@ -61,4 +78,46 @@ AVRational TDemuxer::FrameRate(int index) const {
   return r;
 }
 
-int TDemuxer::Read(AVPacket* pkt) { return av_read_frame(ic_.get(), pkt); }
+int TDemuxer::Read(AVPacket* pkt) {
+  for (;;) {
+    const int ret = av_read_frame(ic_.get(), pkt);
+    if (ret >= 0) {
+      Reached(pkt);
+      return ret;
+    }
+    if (ret == AVERROR_EOF || ret == AVERROR_EXIT || ret == AVERROR(EAGAIN) || ret == AVERROR(ENOMEM)) return ret;
+    if (!SkipDamage(ret)) return AVERROR_EOF;
+  }
+}
+
+bool TDemuxer::SkipDamage(int err) {
+  // Reading goes on only while it moves forward in the file; an error at the
+  // same place twice, or at the file's end, is where the data stops.
+  AVIOContext* pb = ic_->pb;
+  const int64_t at = pb ? avio_tell(pb) : -1;
+  const bool ended = at < 0 || at == lastErrorAt_ || (pb && avio_feof(pb)) || ++readErrors_ > kMaxReadErrors;
+  lastErrorAt_ = at;
+  if (ended) {
+    notes_.push_back("the input could not be read past " + TimeText(reachedUs_) + " (" + av::ErrorText(err) +
+                     "): converting what was read");
+    return false;
+  }
+  if (readErrors_ <= kReadErrorsNoted)
+    notes_.push_back("damaged data in the input after " + TimeText(reachedUs_) + " skipped: " + av::ErrorText(err));
+  else if (readErrors_ == kReadErrorsNoted + 1)
+    notes_.push_back("more damaged data in the input skipped; not noted one by one");
+  return true;
+}
+
+void TDemuxer::Reached(const AVPacket* pkt) {
+  const int64_t ts = pkt->pts != AV_NOPTS_VALUE ? pkt->pts : pkt->dts;
+  if (ts == AV_NOPTS_VALUE) return;
+  const AVRational tb = ic_->streams[pkt->stream_index]->time_base;
+  reachedUs_ = std::max(reachedUs_, av::ToMicros(ts + std::max<int64_t>(pkt->duration, 0), tb) - zeroUs_ - trimStartUs_);
+}
+
+std::vector<std::string> TDemuxer::TakeNotes() {
+  std::vector<std::string> notes;
+  notes.swap(notes_);
+  return notes;
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/av_helpers.h"
 #include "engine/cancel.h"
@@ -36,12 +37,29 @@ class TDemuxer {
   // The stream's frame rate as far as it can be told; {0, 1} when not.
   AVRational FrameRate(int index) const;
 
-  // The next packet: 0, AVERROR_EOF at the end, AVERROR_EXIT once stopped,
-  // or another negative error.
+  // The next packet: 0; AVERROR_EOF at the end of the input, and also where
+  // its data stops short of what its header announces or damaged data
+  // cannot be read past; AVERROR_EXIT once stopped; another negative error
+  // only when memory runs out. A damaged stretch that reading gets past is
+  // skipped.
   int Read(AVPacket* pkt);
+  // How far the input's data went (end of the furthest packet of any
+  // stream), in output time.
+  int64_t ReachedUs() const { return reachedUs_; }
+  // Lines for the log about what reading skipped and where it stopped, since
+  // the last call.
+  std::vector<std::string> TakeNotes();
 
  private:
+  // A read error: true when reading may go on past it.
+  bool SkipDamage(int err);
+  void Reached(const AVPacket* pkt);
+
   av::InputFormatPtr ic_;
   int video_ = -1, audio_ = -1, subtitle_ = -1;
   int64_t zeroUs_ = 0, trimStartUs_ = 0, skipUs_ = 0;
+  int64_t reachedUs_ = 0;
+  int readErrors_ = 0;
+  int64_t lastErrorAt_ = -1;
+  std::vector<std::string> notes_;
 };

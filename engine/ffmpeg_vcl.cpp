@@ -11,6 +11,7 @@
 #include "engine/probe.h"
 #include "engine/scheduler.h"
 #include "engine/task.h"
+#include "engine/temp_files.h"
 
 namespace {
 
@@ -84,6 +85,17 @@ struct TFFmpegVCL::Impl {
   bool working = false;  // under mutex
   std::unique_ptr<TBatch> batch;
 
+  // The tasks of the last batch that have not started may still be given
+  // another output path; a worker takes its task's new path as it starts,
+  // under the lock. Kept until the task list changes, so that a task that
+  // ran is known as such also once the batch is over.
+  struct Renames {
+    std::mutex mutex;
+    std::vector<bool> started;
+    std::vector<std::string> path;  // empty: as set
+  };
+  std::shared_ptr<Renames> renames;
+
   std::atomic<TThreadPriority> priority{TThreadPriority::tpNormal};
   std::atomic<bool> preview{false};
   std::atomic<int> progressInterval{500};
@@ -151,6 +163,10 @@ TConversionHost TFFmpegVCL::Impl::Host(int index, TRunControl& control, int thre
 void TFFmpegVCL::Impl::Start(int count) {
   std::vector<std::shared_ptr<const TTask>> snapshot(tasks.begin(), tasks.end());
   const int n = static_cast<int>(snapshot.size());
+  std::vector<std::string> outputs;
+  for (const auto& task : snapshot)
+    if (task->hasOutput) outputs.push_back(task->plan.path);
+  temp_files::RemoveStaleBeside(outputs);
   std::lock_guard lock(mutex);
   if (n == 0) {
     PostEndOfBatch();
@@ -159,11 +175,22 @@ void TFFmpegVCL::Impl::Start(int count) {
   working = true;
   const int threads = CodecThreads(std::min(count, n));
   auto previewBusy = std::make_shared<std::vector<std::atomic<bool>>>(n);
+  renames = std::make_shared<Renames>();
+  renames->started.assign(n, false);
+  renames->path.assign(n, {});
 
   TBatch::Hooks hooks;
   hooks.priority = [this] { return priority.load(); };
-  hooks.run = [this, snapshot, threads, previewBusy](int index, TRunControl& control) {
-    return RunConversion(*snapshot[index], Host(index, control, threads, previewBusy));
+  hooks.run = [this, snapshot, threads, previewBusy, renames = renames](int index, TRunControl& control) {
+    std::string renamed;
+    {
+      std::lock_guard guard(renames->mutex);
+      renames->started[index] = true;
+      renamed.swap(renames->path[index]);
+    }
+    const TConversionHost host = Host(index, control, threads, previewBusy);
+    if (renamed.empty()) return RunConversion(*snapshot[index], host);
+    return RunConversion(*snapshot[index], renamed, host);
   };
   hooks.ended = [this](int index, const TConversionResult& result) {
     const bool failed = result.outcome == TOutcome::Failed;
@@ -232,6 +259,7 @@ int TFFmpegVCL::AddTask(const std::string& fileName, TInputOptions& options) {
   }
   if (!task->analysed.Empty()) d_->Held(task);
   d_->tasks.push_back(std::move(task));
+  d_->renames.reset();
   return static_cast<int>(d_->tasks.size()) - 1;
 }
 
@@ -251,11 +279,40 @@ bool TFFmpegVCL::SetOutputFile(int taskIndex, const std::string& fileName, TOutp
   return true;
 }
 
+bool TFFmpegVCL::RenameOutput(int taskIndex, const std::string& fileName) {
+  TTask* task = d_->Task(taskIndex);
+  if (!task || !task->hasOutput) {
+    d_->lastError = "Task " + std::to_string(taskIndex) + " has no output to rename";
+    return false;
+  }
+  TOutputPlan plan;
+  std::string error;
+  if (!BuildOutputPlan(task->output, task->inputInfo, task->inputPath, fileName, &plan, &error)) {
+    d_->lastError = error;
+    return false;
+  }
+  if (d_->renames) {
+    std::lock_guard guard(d_->renames->mutex);
+    if (d_->renames->started[taskIndex]) {
+      d_->lastError = "Task " + std::to_string(taskIndex) + " has already started";
+      return false;
+    }
+    if (d_->Working()) {
+      d_->renames->path[taskIndex] = fileName;
+      return true;
+    }
+  }
+  task->plan = std::move(plan);
+  task->output.FileName = fileName;
+  return true;
+}
+
 bool TFFmpegVCL::RemoveTask(int taskIndex) {
   d_->CheckIdle("RemoveTask");
   if (!d_->Task(taskIndex)) return false;
   d_->Release(*d_->tasks[taskIndex]);
   d_->tasks.erase(d_->tasks.begin() + taskIndex);
+  d_->renames.reset();  // the indices of the last batch no longer hold
   return true;
 }
 
@@ -264,6 +321,7 @@ void TFFmpegVCL::ClearTasks() {
   d_->ReleaseBatch();
   for (auto& task : d_->tasks) d_->Release(*task);
   d_->tasks.clear();
+  d_->renames.reset();
 }
 
 int TFFmpegVCL::TaskCount() const { return static_cast<int>(d_->tasks.size()); }

@@ -64,6 +64,11 @@ class TFFmpegVCL {
   // "At least one output file must be specified" when it runs.
   // Fills options.FileName when it is empty. Throws EEngineError while working.
   bool SetOutputFile(int taskIndex, const std::string& fileName, TOutputOptions& options);
+  // Gives a task's output another path, keeping its record; checked as
+  // SetOutputFile checks a path. Also while working, for a task that has not
+  // started yet: it starts with the new path. False with LastErrMsg when the
+  // task has no output, has started or ended, or the path is refused.
+  bool RenameOutput(int taskIndex, const std::string& fileName);
   // Removes the task; later tasks move down one index. An index that names no
   // task changes nothing and returns false. Throws EEngineError while working.
   bool RemoveTask(int taskIndex);

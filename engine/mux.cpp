@@ -1,63 +1,17 @@
 #include "engine/mux.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <climits>
-#include <cstdio>
-#include <filesystem>
-#include <random>
 
 extern "C" {
 #include <libavutil/opt.h>
 }
 
-namespace fs = std::filesystem;
+#include "engine/metadata.h"
+#include "engine/temp_files.h"
 
 namespace {
-
-// The longest file name the folder takes.
-size_t NameMax(const fs::path& folder) {
-  const long n = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
-  return n > 0 ? static_cast<size_t>(n) : NAME_MAX;
-}
-
-// name cut to at most max bytes, never inside a UTF-8 character.
-std::string CutName(const std::string& name, size_t max) {
-  if (name.size() <= max) return name;
-  size_t end = max;
-  while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
-  return name.substr(0, end);
-}
-
-// A new, empty file beside path, created exclusively so that no file is ever
-// overwritten by it: "<folder>/.<name>.<random>.part", the name shortened
-// when the output's own name leaves no room for the additions.
-std::string CreateTempBeside(const std::string& path, int* err) {
-  const fs::path p(path);
-  static thread_local std::mt19937_64 random{std::random_device{}()};
-  constexpr size_t kAdded = sizeof(".") - 1 + sizeof(".01234567.part") - 1;
-  const size_t max = NameMax(p.parent_path());
-  const std::string name = CutName(p.filename().string(), max > kAdded ? max - kAdded : 1);
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    char suffix[32];
-    snprintf(suffix, sizeof suffix, ".%08llx.part", static_cast<unsigned long long>(random() & 0xffffffffu));
-    const fs::path temp = p.parent_path() / ("." + name + suffix);
-    const int fd = open(temp.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      close(fd);
-      return temp.string();
-    }
-    if (errno != EEXIST) {
-      *err = errno;
-      return {};
-    }
-  }
-  *err = EEXIST;
-  return {};
-}
 
 std::shared_ptr<AVCodecParameters> NewParams() {
   return std::shared_ptr<AVCodecParameters>(avcodec_parameters_alloc(), [](AVCodecParameters* p) {
@@ -93,7 +47,7 @@ bool TMuxer::Create(const TOutputPlan& plan, TRunControl& control, std::string* 
   for (const auto& [key, value] : plan.metadata) av_dict_set(&oc_->metadata, key.c_str(), value.c_str(), 0);
   if (!(plan.format->flags & AVFMT_NOFILE)) {
     int err = 0;
-    temp_ = CreateTempBeside(plan.path, &err);
+    temp_ = temp_files::CreateBeside(plan.path, &err);
     if (temp_.empty()) {
       *error = "Cannot create the output file \"" + plan.path + "\": " + av::ErrorText(AVERROR(err));
       return false;
@@ -109,9 +63,38 @@ bool TMuxer::Create(const TOutputPlan& plan, TRunControl& control, std::string* 
 
 bool TMuxer::NeedsGlobalHeader() const { return oc_->oformat->flags & AVFMT_GLOBALHEADER; }
 
-int TMuxer::Declare() {
+int TMuxer::Declare(const AVStream* from) {
   slots_.emplace_back();
+  if (from) keep::StreamTags(&slots_.back().metadata, from->metadata);
   return static_cast<int>(slots_.size()) - 1;
+}
+
+int TMuxer::DeclareCover(const AVStream* cover) {
+  const int slot = Declare();
+  Slot& s = slots_[slot];
+  av_dict_copy(&s.metadata, cover->metadata, 0);
+  Settle(slot, cover->codecpar, cover->time_base, "");
+  if (s.params) s.params->codec_tag = 0;
+  s.disposition = AV_DISPOSITION_ATTACHED_PIC;
+  s.picture = av::MakePacket();
+  if (av_packet_ref(s.picture.get(), &cover->attached_pic) < 0) {
+    s.picture.reset();
+    s.state = Slot::Dropped;
+  }
+  return slot;
+}
+
+void TMuxer::AddTag(int slot, const std::string& key, const std::string& value) {
+  av_dict_set(&slots_[slot].metadata, key.c_str(), value.c_str(), AV_DICT_MULTIKEY);
+}
+
+void TMuxer::KeepTags(const AVDictionary* input) {
+  av_dict_free(&oc_->metadata);
+  keep::GlobalTags(&oc_->metadata, input, plan_->metadata);
+}
+
+int TMuxer::KeepChapters(const AVFormatContext* input, int64_t zeroUs, int64_t startUs, int64_t lengthUs) {
+  return keep::CopyChapters(input, oc_, zeroUs, startUs, lengthUs);
 }
 
 TMuxer::Slot& TMuxer::Settle(int slot, const AVCodecParameters* par, AVRational timeBase,
@@ -163,6 +146,7 @@ bool TMuxer::WriteHeader(std::string* error) {
       return false;
     }
     st->time_base = s.timeBase;
+    st->disposition = s.disposition;
     st->sample_aspect_ratio = s.params->sample_aspect_ratio;
     if (s.frameRate.num > 0) st->avg_frame_rate = s.frameRate;
     st->metadata = s.metadata;
@@ -184,6 +168,15 @@ bool TMuxer::WriteHeader(std::string* error) {
     return false;
   }
   headerWritten_ = true;
+  // Covers first: some muxers hold the sound back until they have them.
+  for (size_t i = 0; i < slots_.size(); ++i) {
+    Slot& s = slots_[i];
+    if (!s.picture || !s.stream) continue;
+    s.picture->pts = s.picture->dts = 0;
+    s.picture->duration = 0;
+    if (WriteNow(static_cast<int>(i), s.picture.get(), s.timeBase, error) < 0) return false;
+    s.picture.reset();
+  }
   for (Pending& p : queue_) {
     if (WriteNow(p.slot, p.pkt.get(), p.timeBase, error) < 0) return false;
   }
@@ -270,8 +263,7 @@ void TMuxer::Discard() {
     oc_ = nullptr;
   }
   if (!committed_ && !temp_.empty()) {
-    std::error_code ec;
-    fs::remove(temp_, ec);
+    temp_files::Remove(temp_);
     temp_.clear();
   }
 }

@@ -1,7 +1,7 @@
 // The writing end of a conversion. The output is written to a temporary file
-// beside the output path and moved into place only by Commit, after a
-// complete trailer: a failed or stopped conversion leaves nothing under the
-// output's name and never harms a file already there.
+// beside the output path (see temp_files.h) and moved into place only by
+// Commit, after a complete trailer: a failed or stopped conversion leaves
+// nothing under the output's name and never harms a file already there.
 #pragma once
 
 #include <memory>
@@ -22,8 +22,18 @@ class TMuxer {
 
   // Streams are declared in output order; each declared slot is filled with
   // its parameters once its encoder is open (or dropped). The header is
-  // written when every slot is filled or dropped.
-  int Declare();
+  // written when every slot is filled or dropped. A stream made from an
+  // input stream (from) takes its language and title.
+  int Declare(const AVStream* from = nullptr);
+  // A cover picture of the input as a picture stream of the output: filled
+  // at once, its one packet written right after the header.
+  int DeclareCover(const AVStream* cover);
+  // One more tag on a declared stream; several of one key are all kept.
+  void AddTag(int slot, const std::string& key, const std::string& value);
+  // The input's global tags under the plan's metadata, and its chapters
+  // within the converted part (see keep::CopyChapters).
+  void KeepTags(const AVDictionary* input);
+  int KeepChapters(const AVFormatContext* input, int64_t zeroUs, int64_t startUs, int64_t lengthUs);
   void Fill(int slot, const AVCodecContext* encoder, const std::string& language);
   void FillCopy(int slot, const AVStream* input, const std::string& language);
   void Drop(int slot);
@@ -52,6 +62,8 @@ class TMuxer {
     AVRational frameRate{0, 1};
     AVDictionary* metadata = nullptr;           // handed to the stream
     std::vector<std::pair<AVPacketSideDataType, std::vector<uint8_t>>> sideData;  // the encoder's, e.g. its VBV buffer
+    int disposition = 0;
+    av::PacketPtr picture;                      // a cover's one packet
     AVStream* stream = nullptr;                 // once the header is written
   };
   struct Pending {

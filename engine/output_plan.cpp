@@ -1,7 +1,9 @@
 #include "engine/output_plan.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <climits>
 #include <cmath>
 #include <ctime>
 #include <filesystem>
@@ -28,7 +30,7 @@ class Planner {
       : o_(o), input_(input), p_(p) {}
 
   bool Build() {
-    return Target() && Container() && Video() && Audio() && Subtitles() && Streams() && Mux() &&
+    return Target() && Container() && Video() && Audio() && Disc() && Subtitles() && Streams() && Mux() &&
            Times() && Metadata() && ExtraOptions() && Validate();
   }
   std::string error;
@@ -210,6 +212,48 @@ class Planner {
     return true;
   }
 
+  // A disc's players take its norm's frame rate and picture sizes and its
+  // sample rate only, whatever was chosen: other choices give way.
+  bool Disc() {
+    if (!disc_) return true;
+    const char* norm = disc_->frameRate.num == 25 ? "PAL" : "NTSC";
+    const std::string target = std::string(disc_->container) + " (" + norm + ")";
+    TVideoPlan& v = p_.video;
+    if (v.enabled) {
+      if (av_cmp_q(v.frameRate, disc_->frameRate)) {
+        p_.notes.push_back("frame rate " + RateText(v.frameRate) + " does not suit " + target + ": using " +
+                           RateText(disc_->frameRate));
+        v.frameRate = disc_->frameRate;
+      }
+      const auto [width, height] = NearestDiscSize(*disc_, v.width, v.height);
+      if (width != v.width || height != v.height) {
+        p_.notes.push_back("picture size " + std::to_string(v.width) + "x" + std::to_string(v.height) +
+                           " does not suit " + target + ": using " + std::to_string(width) + "x" +
+                           std::to_string(height));
+        v.width = width;
+        v.height = height;
+      }
+      const AVRational aspect = NearestDiscAspect(*disc_, v.aspect);
+      if (av_cmp_q(aspect, v.aspect)) {
+        p_.notes.push_back("aspect " + RateText(v.aspect, ':') + " does not suit " + target + ": using " +
+                           RateText(aspect, ':'));
+        v.aspect = aspect;
+      }
+    }
+    TAudioPlan& a = p_.audio;
+    if (a.enabled && a.sampleRate != disc_->sampleRate) {
+      p_.notes.push_back("sample rate " + std::to_string(a.sampleRate) + " Hz does not suit " + target +
+                         ": using " + std::to_string(disc_->sampleRate) + " Hz");
+      a.sampleRate = disc_->sampleRate;
+    }
+    return true;
+  }
+
+  static std::string RateText(AVRational r, char separator = '/') {
+    return r.den == 1 && separator == '/' ? std::to_string(r.num)
+                                          : std::to_string(r.num) + separator + std::to_string(r.den);
+  }
+
   bool Subtitles() {
     if (o_.DisableSubtitle) return true;
     if (!o_.SubtitleCodec.empty() && o_.SubtitleCodec != "copy")
@@ -382,6 +426,15 @@ bool SameFile(const std::string& a, const std::string& b) {
   return !ec1 && !ec2 && ca == cb;
 }
 
+bool NameFits(const std::string& path) {
+  const fs::path p(path);
+  const fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path(".");
+  const long nameMax = pathconf(folder.c_str(), _PC_NAME_MAX);
+  const long pathMax = pathconf(folder.c_str(), _PC_PATH_MAX);
+  return p.filename().string().size() <= static_cast<size_t>(nameMax > 0 ? nameMax : NAME_MAX) &&
+         path.size() < static_cast<size_t>(pathMax > 0 ? pathMax : PATH_MAX);
+}
+
 bool BuildOutputPlan(const TOutputOptions& o, const TFileStreamInfo& input, const std::string& inputPath,
                      const std::string& outputPath, TOutputPlan* plan, std::string* error) {
   if (outputPath.empty()) {
@@ -395,6 +448,10 @@ bool BuildOutputPlan(const TOutputOptions& o, const TFileStreamInfo& input, cons
   std::error_code ec;
   if (fs::is_directory(outputPath, ec)) {
     *error = "\"" + outputPath + "\": " + av::ErrorText(AVERROR(EISDIR));
+    return false;
+  }
+  if (!NameFits(outputPath)) {
+    *error = "Cannot create the output file \"" + outputPath + "\": " + av::ErrorText(AVERROR(ENAMETOOLONG));
     return false;
   }
   TOutputPlan p;

@@ -60,12 +60,18 @@ struct TOutputPlan {
   int64_t length = 0;            // microseconds to convert, 0 = to the end
   bool copyTimestamps = false;
   av::OptionList metadata;       // written on the output
+  std::vector<std::string> notes;  // choices the plan had to change, for the log
 };
 
 // Builds the plan of output o for an input described by input (opened from
 // inputPath) written to outputPath. False with *error set to the reason.
 bool BuildOutputPlan(const TOutputOptions& o, const TFileStreamInfo& input, const std::string& inputPath,
                      const std::string& outputPath, TOutputPlan* plan, std::string* error);
+
+// True when the file name of path fits its folder's limit (and the whole
+// path the system's): an output that could never be moved into place is
+// refused before any work is done.
+bool NameFits(const std::string& path);
 
 // True when both paths name the same file (or would, once written).
 bool SameFile(const std::string& a, const std::string& b);

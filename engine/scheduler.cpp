@@ -1,5 +1,7 @@
 #include "engine/scheduler.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 
 #include "engine/logger.h"
@@ -50,6 +52,9 @@ void TBatch::Coordinate() {
       if (!ApplyThreadPriority(hooks_.priority()))
         EngineLog(TLogLevel::llWarning, "Task " + std::to_string(index) + ": the worker priority could not be set");
       const TConversionResult result = hooks_.run(index, control_);
+      // A task's end is not reported while the batch is paused (nor does the
+      // next task start): resume or stop lets it go.
+      control_.WaitWhilePaused();
       hooks_.ended(index, result);
       std::lock_guard guard(mutex_);
       --running_;
@@ -65,5 +70,8 @@ void TBatch::Coordinate() {
     JoinEnded(lock);
   }
   lock.unlock();
+  // The workers' allocator arenas keep what the codecs freed (hundreds of
+  // megabytes after a batch of videos): give it back before the host idles.
+  malloc_trim(0);
   hooks_.finished();
 }

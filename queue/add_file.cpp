@@ -2,7 +2,8 @@
 
 #include "engine/probe.h"
 #include "queue/output_name.h"
-#include "queue/records.h"
+#include "queue/entry.h"
+#include "queue/entry_fields.h"
 #include "queue/texts.h"
 
 namespace queue {
@@ -14,31 +15,16 @@ void LogBlock(AddHost& host, const std::string& text) {
   host.Log("");
 }
 
-Row BuildRow(const TInputOptions& in, const TOutputOptions& out, int task,
-             const FormatChoice& format, const catalogue::WorkingFields& w,
-             const TFileStreamInfo& info, int64_t fileSize) {
+// The new entry's row: the file's columns and the format's.
+Row NewRow(const std::string& input, const std::string& output, int task, const FormatChoice& format,
+           const catalogue::WorkingFields& settings, const TFileStreamInfo& info, int64_t fileSize) {
   Row r;
-  r[colInputFile] = in.FileName;
+  r[colInputFile] = input;
   r[colDuration] = DurationText(info.Duration);
   r[colSize] = SizeText(fileSize);
-  r[colOutputFile] = FileNamePart(out.FileName);
+  r[colOutputFile] = FileNamePart(output);
   r[colTaskNumber] = std::to_string(task + 1);
-  r[colSelectionCode] = std::to_string(format.category * 100 + format.format + 100);
-  r[colChoices] = BuildChoiceString(catalogue::StringOrderPositions(format.choices));
-  r[colVideoCodec] = out.VideoCodec;
-  r[colAudioCodec] = out.AudioCodec;
-  r[colAudioChannels] = std::to_string(out.AudioChannels);
-  r[colVideoTag] = out.VideoTag;
-  r[colFileExt] = out.FileExt;
-  r[colFrameSize] = out.FrameSize;
-  r[colVideoBitrate] = std::to_string(out.VideoBitrate);
-  r[colFrameRate] = out.FrameRate;
-  r[colAudioBitrate] = std::to_string(out.AudioBitrate);
-  r[colSampleRate] = std::to_string(out.AudioSampleRate);
-  r[colAspect] = out.FrameAspectRatio;
-  r[colNoVideo] = w.Video_DisableVideo ? "True" : "False";
-  r[colTargetType] = w.Video_TargetType;
-  r[colNormType] = w.Video_NormType;
+  WriteFormat(format, settings, r);
   return r;
 }
 
@@ -90,17 +76,24 @@ AddResult AddFile(AddHost& host, const std::string& path, std::string* reason) {
   host.SetPreviewFile(path);
 
   const FormatChoice format = host.CurrentFormat();
+  std::string nameError;
   const int trant = LoadFormatProfile(w, format.category, format.format, host.OutputFolder(),
-                                      host.OverwriteOutput());
+                                      host.OverwriteOutput(), [&host] { return host.Interrupted(); }, &nameError);
   if (trant >= 0) host.SetTrantNumber(trant);
-  if (const int selected = host.SelectedEntry(); selected >= 0) {
-    // The selected entry's format is the one shown; it keeps its own choices.
-    WriteProfileColumns(q, selected, w);
-    WriteChoiceColumns(q, selected, format.choices);
+  if (trant >= 0 && w.Video_OutPutFileName.empty()) {
+    try {
+      engine.RemoveTask(task);
+    } catch (const EEngineError&) {
+    }
+    why = nameError;
+    LogBlock(host, "***Cannot do convert, error: " + why);
+    return AddResult::Ended;
   }
-  w.ApplyChoices(format.choices);
-
-  TOutputOptions out = OutputOptionsFromWorkingFields(w);
+  ApplyChoices(w, format.choices);
+  Row row = NewRow(path, w.Video_OutPutFileName, task, format, w, info, fileSize);
+  // The record the engine checks now is the one the start will build.
+  TOutputOptions out = OutputRecordOfRow(row);
+  out.FileName = w.Video_OutPutFileName;
   bool accepted = false;
   std::string refusal;
   try {
@@ -119,8 +112,7 @@ AddResult AddFile(AddHost& host, const std::string& path, std::string* reason) {
     return AddResult::Ended;
   }
 
-  if (out.FileName.empty()) out.FileName = w.Video_OutPutFileName;
-  q.Append(BuildRow(in, out, task, format, w, info, fileSize));
+  q.Append(std::move(row));
   host.EntryAdded();
   q.StorePair(q.NextFreePair(), in, out);
   LogBlock(host, "***Can do convert.");

@@ -1,6 +1,8 @@
 // Adding one file to the queue: probe it, let the engine check input and
 // output, and build its entry (row and record pair) from the current format
-// and choices. The window and the command line both add through here.
+// and choices. The window and the command line both add through here, so an
+// entry is the same whichever front-end made it. Other entries are left as
+// they are.
 #pragma once
 
 #include <string>
@@ -24,8 +26,6 @@ class AddHost {
   virtual FormatChoice CurrentFormat() = 0;
   virtual std::string OutputFolder() = 0;
   virtual bool OverwriteOutput() = 0;
-  // The selected entry, or -1.
-  virtual int SelectedEntry() = 0;
   virtual void SetTrantNumber(int value) = 0;
   virtual void SetPreviewFile(const std::string& path) = 0;
   // The entry just appended is complete: the placeholder goes and the
@@ -33,6 +33,9 @@ class AddHost {
   virtual void EntryAdded() = 0;
   // The folder where LoadAVLib looks.
   virtual std::string LibraryFolder() = 0;
+  // True once the front-end was asked to stop (a signal): a long search for
+  // a free output name gives up.
+  virtual bool Interrupted() { return false; }
 };
 
 enum class AddResult {

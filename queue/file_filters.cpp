@@ -1,5 +1,6 @@
 #include "queue/file_filters.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace queue {
@@ -79,12 +80,53 @@ std::vector<std::string> SplitPatterns(const char* patterns) {
   return out;
 }
 
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+char Folded(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+// <0, 0, >0 as a is before, level with or after b; digit runs by value.
+int NaturalCompare(std::string_view a, std::string_view b) {
+  size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (IsDigit(a[i]) && IsDigit(b[j])) {
+      // Leading zeros do not count; the longer run of significant digits is the larger number.
+      size_t si = i, sj = j;
+      while (si < a.size() && a[si] == '0') ++si;
+      while (sj < b.size() && b[sj] == '0') ++sj;
+      size_t ei = si, ej = sj;
+      while (ei < a.size() && IsDigit(a[ei])) ++ei;
+      while (ej < b.size() && IsDigit(b[ej])) ++ej;
+      if (ei - si != ej - sj) return ei - si < ej - sj ? -1 : 1;
+      if (const int c = a.substr(si, ei - si).compare(b.substr(sj, ej - sj))) return c;
+      i = ei;
+      j = ej;
+      continue;
+    }
+    const unsigned char ca = Folded(a[i]), cb = Folded(b[j]);
+    if (ca != cb) return ca < cb ? -1 : 1;
+    ++i;
+    ++j;
+  }
+  if (i < a.size() || j < b.size()) return i < a.size() ? 1 : -1;
+  return 0;
+}
+
+}  // namespace
+
+bool NaturalLess(std::string_view a, std::string_view b) {
+  const int c = NaturalCompare(a, b);
+  return c != 0 ? c < 0 : a < b;
+}
+
 std::vector<std::string> GetFilenames(const std::string& folder) {
   std::vector<std::string> files;
   std::error_code ec;
   std::filesystem::directory_iterator it(folder, ec), end;
   for (; !ec && it != end; it.increment(ec))
     if (it->is_regular_file(ec)) files.push_back(it->path().string());
+  // The folder is the same for all: the names decide.
+  std::sort(files.begin(), files.end(), NaturalLess);
   return files;
 }
 

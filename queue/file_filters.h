@@ -4,6 +4,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace queue {
@@ -18,7 +19,12 @@ std::span<const FileFilterEntry> FileFilters();
 std::vector<std::string> SplitPatterns(const char* patterns);
 
 // The plain files directly in folder (hidden ones included, no subfolders),
-// in the order the file system lists them. Empty when the folder is absent.
+// sorted by name in natural order. Empty when the folder is absent.
 std::vector<std::string> GetFilenames(const std::string& folder);
+
+// The order file managers show names in: runs of digits by their number
+// ("2" before "10"), letters regardless of case, then byte order to part
+// names that compare equal so.
+bool NaturalLess(std::string_view a, std::string_view b);
 
 }  // namespace queue

@@ -2,6 +2,7 @@
 // made unique against the disk unless overwriting is chosen.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace queue {
@@ -17,10 +18,17 @@ std::string ReplaceExtension(const std::string& fileName, const std::string& ext
 // folder + "/" + name.
 std::string JoinPath(const std::string& folder, const std::string& name);
 
+// How many numbered names the existing-file rule tries before it gives up.
+inline constexpr long kMaxNumberedNames = 10000;
+
 // The existing-file rule: the proposed path re-rooted in folder; when a file
 // of that name exists and overwrite is false, the first of name_1, name_2, ...
-// that does not exist. Only the disk is consulted.
+// that does not exist. Only the disk is consulted; anything under a name
+// (a dangling link too) makes it taken. The search gives up after
+// kMaxNumberedNames names, or as soon as interrupted (if given) returns true:
+// the result is then empty and *error (if given) says why.
 std::string ResolveOutputFileName(const std::string& proposed, const std::string& folder,
-                                  bool overwrite);
+                                  bool overwrite, const std::function<bool()>& interrupted = {},
+                                  std::string* error = nullptr);
 
 }  // namespace queue

@@ -5,8 +5,16 @@
 #include <string>
 
 #include "engine/ffmpeg_vcl.h"
+#include "queue/queue.h"
 
 namespace run {
+
+// The columns a batch fills; a start empties them, so that an entry that
+// does not run in it shows nothing of an earlier one.
+inline constexpr int kProgressColumns[] = {queue::colProgress, queue::colFps, queue::colPosition,
+                                           queue::colOutputSize};
+// "转换进度" of an entry whose conversion failed or was refused.
+inline constexpr const char* kFailedProgress = "失败";
 
 struct ProgressCells {
   std::string percent;             // "37%", or "N/A" when the length is unknown

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -28,9 +28,40 @@ bool SameName(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::vector<std::string> ReadLines(const std::filesystem::path& file) {
+// Larger files are no settings of ours: they are not read, nor replaced.
+constexpr off_t kMaxFileBytes = 1 << 20;
+
+// The file's text, when it is a regular file (a link to one counts) of a
+// sensible size that can be read. A pipe, a device or a folder is never
+// opened: opening one may wait for ever or act on the device.
+std::optional<std::string> ReadText(const std::filesystem::path& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxFileBytes) return std::nullopt;
+  // Non-blocking, and the type checked again on what was opened: the name
+  // may have been given to something else meanwhile.
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string text;
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  char buf[16384];
+  while (ok) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    text.append(buf, static_cast<size_t>(n));
+    ok = text.size() <= static_cast<size_t>(kMaxFileBytes);
+  }
+  ::close(fd);
+  if (!ok) return std::nullopt;
+  return text;
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
-  std::ifstream in(file, std::ios::binary);
+  std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -39,6 +70,11 @@ std::vector<std::string> ReadLines(const std::filesystem::path& file) {
   // A byte-order mark written by another editor is not part of the first line.
   if (!lines.empty() && lines[0].rfind("\xEF\xBB\xBF", 0) == 0) lines[0].erase(0, 3);
   return lines;
+}
+
+std::vector<std::string> ReadLines(const std::filesystem::path& file) {
+  const std::optional<std::string> text = ReadText(file);
+  return text ? SplitLines(*text) : std::vector<std::string>();
 }
 
 // "[name]" -> name; anything else -> nothing.
@@ -56,6 +92,26 @@ bool KeyLine(const std::string& line, std::string& key, std::string& value) {
   if (eq == std::string::npos) return false;
   key = Trim(std::string_view(t).substr(0, eq));
   value = Trim(std::string_view(t).substr(eq + 1));
+  return true;
+}
+
+// True when every line is blank, a comment, a section header or a key line
+// inside a section, and no line holds a control character: what a settings
+// file looks like, and what a link may be written through to.
+bool ReadsAsIni(const std::string& text) {
+  for (const char c : text)
+    if ((static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7f) return false;
+  bool inSection = false;
+  for (const std::string& line : SplitLines(text)) {
+    std::string name, k, v;
+    const std::string t = Trim(line);
+    if (t.empty() || t[0] == ';' || t[0] == '#') continue;
+    if (SectionName(line, name)) {
+      inSection = true;
+    } else if (!inSection || !KeyLine(line, k, v) || k.empty()) {
+      return false;
+    }
+  }
   return true;
 }
 
@@ -142,15 +198,7 @@ void IniFile::WriteString(const std::string& section, const std::string& key,
       key.find_first_of("\r\n=") != std::string::npos ||
       section.find_first_of("\r\n]") != std::string::npos)
     throw IniWriteError(file_);
-  // A link is followed, so that the file it names is the one updated.
-  std::error_code ec;
-  const bool link = std::filesystem::symlink_status(file_, ec).type() ==
-                    std::filesystem::file_type::symlink;
-  const std::filesystem::path target = link ? std::filesystem::weakly_canonical(file_, ec) : file_;
-  if (link && ec) throw IniWriteError(file_);
-  // A file that is there but cannot be read would lose its other keys.
-  if (std::filesystem::exists(target, ec) && !std::ifstream(target, std::ios::binary))
-    throw IniWriteError(file_);
+  const std::filesystem::path target = WriteTarget();
   auto lines = ReadLines(target);
   const Place p = Find(lines, section, key);
   const std::string line = key + "=" + value;
@@ -163,6 +211,31 @@ void IniFile::WriteString(const std::string& section, const std::string& key,
     lines.push_back(line);
   }
   Replace(target, lines);
+}
+
+std::filesystem::path IniFile::WriteTarget() const {
+  struct stat st {};
+  if (::lstat(file_.c_str(), &st) != 0) {
+    if (errno == ENOENT) return file_;  // a new file
+    throw IniWriteError(file_);
+  }
+  std::filesystem::path target = file_;
+  if (S_ISLNK(st.st_mode)) {
+    // Written through only to a settings file: a link to anything else (a
+    // system file, a missing one) is left as it is.
+    std::error_code ec;
+    target = std::filesystem::canonical(file_, ec);
+    if (ec || ::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) throw IniWriteError(file_);
+    const std::optional<std::string> text = ReadText(target);
+    if (!text || !ReadsAsIni(*text)) throw IniWriteError(file_);
+  }
+  // Not a regular file (a pipe, a device, a folder), one the user may not
+  // write, or one that cannot be read (its other keys would be lost): the
+  // file stays as it is.
+  if (!S_ISREG(st.st_mode) || ::access(target.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0 ||
+      !ReadText(target))
+    throw IniWriteError(file_);
+  return target;
 }
 
 }  // namespace settings

@@ -34,7 +34,7 @@ const char* PictureTypeText(PictureType type) {
 
 SnapshotFolder ResolveSnapshotFolder(IniFile& ini, const std::string& defaultFolder) {
   const std::string stored = ini.ReadString(kSection, "Dir", "Error");
-  if (!IsMissing(stored)) return {stored, MakeFolder(stored)};
+  if (IsFolderValue(stored)) return {stored, MakeFolder(stored)};
   SnapshotFolder r{defaultFolder, MakeFolder(defaultFolder)};
   ini.WriteString(kSection, "Dir", defaultFolder);
   return r;

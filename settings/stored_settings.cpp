@@ -1,5 +1,7 @@
 #include "settings/stored_settings.h"
 
+#include <climits>
+#include <cstdint>
 #include <filesystem>
 
 namespace settings {
@@ -23,7 +25,31 @@ int Digit(const std::string& value) { return value[0] - '0'; }
 
 }  // namespace
 
-bool IsMissing(const std::string& value) { return value.empty() || value == "Error"; }
+bool IsMissing(const std::string& value) {
+  if (value.empty() || value == "Error") return true;
+  for (size_t i = 0; i < value.size();) {
+    const auto c = static_cast<unsigned char>(value[i]);
+    if (c < 0x20 || c == 0x7f) return true;
+    // UTF-8: the length of the sequence from its first byte, then its
+    // continuation bytes; overlong forms and surrogates are no text.
+    const int length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    if (length == 0 || i + length > value.size()) return true;
+    uint32_t code = length == 1 ? c : c & (0x7F >> length);
+    for (int k = 1; k < length; ++k) {
+      const auto b = static_cast<unsigned char>(value[i + k]);
+      if ((b & 0xC0) != 0x80) return true;
+      code = code << 6 | (b & 0x3F);
+    }
+    const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return true;
+    i += length;
+  }
+  return false;
+}
+
+bool IsFolderValue(const std::string& value) {
+  return !IsMissing(value) && value.front() == '/' && value.size() < PATH_MAX;
+}
 
 std::string ReadOrRepair(IniFile& ini, const std::string& section, const std::string& key,
                          const std::string& fallbackDefault,
@@ -42,9 +68,14 @@ std::string ReadOrRepair(IniFile& ini, const std::string& section, const std::st
 std::string ReadOutputFolder(IniFile& ini, const std::string& defaultFolder) {
   if (!ini.Exists()) return DefaultOutputFolder(ini, defaultFolder);
   const std::string stored = ini.ReadString(kOutPath, kOutPath, "Error");
-  if (IsMissing(stored)) return DefaultOutputFolder(ini, defaultFolder);
+  if (!IsFolderValue(stored)) return DefaultOutputFolder(ini, defaultFolder);
   CreateFolder(stored);
   return stored;
+}
+
+std::string PeekOutputFolder(const IniFile& ini, const std::string& defaultFolder) {
+  const std::string stored = ini.ReadString(kOutPath, kOutPath, "Error");
+  return IsFolderValue(stored) ? stored : defaultFolder;
 }
 
 bool WriteOutputFolder(IniFile& ini, const std::string& folder) {

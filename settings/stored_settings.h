@@ -12,8 +12,13 @@
 
 namespace settings {
 
-// A read value that stands for "not set".
+// A read value that stands for "not set": empty, "Error", or not a text
+// at all (a NUL or another control character, bytes that are not UTF-8),
+// which would be cut short or misread on its way to its use.
 bool IsMissing(const std::string& value);
+// A stored folder that can be used: present (above) and an absolute path
+// that fits the system's limit.
+bool IsFolderValue(const std::string& value);
 
 // Reads section/key; when missing or not one of allowed (an empty list allows
 // any value), writes fallbackDefault back and returns it.
@@ -25,6 +30,9 @@ std::string ReadOrRepair(IniFile& ini, const std::string& section, const std::st
 // when absent; used even when that fails), or the default folder, created and
 // written when the file, the key or its value is missing.
 std::string ReadOutputFolder(IniFile& ini, const std::string& defaultFolder);
+// The output folder as stored, without repairing the file: the stored one
+// when usable, else the default.
+std::string PeekOutputFolder(const IniFile& ini, const std::string& defaultFolder);
 // Writes the folder only when it names an existing folder; returns whether it did.
 bool WriteOutputFolder(IniFile& ini, const std::string& folder);
 

@@ -1,3 +1,4 @@
+#include <QFileInfo>
 #include <QSignalSpy>
 
 #include "engine/probe.h"
@@ -161,4 +162,16 @@ TEST_F(AddFiles, AFileTheEngineRefusesIsNamedWithItsReason) {
       << dialogs.messages[0].text.toStdString();
   EXPECT_TRUE(form1->LogText().contains("***Cannot do convert, error: "));
   EXPECT_EQ(form1->Engine().TaskCount(), 0) << "the refused task is removed";
+}
+
+TEST_F(AddFiles, AFolderIsTakenInNaturalNameOrderAndQueuedLastFirst) {
+  const auto folder = dir / "album";
+  for (const char* name : {"track10.wav", "Track1.wav", "track2.wav", "track9.wav"})
+    testmedia::Tone(folder / name, 0.2);
+  dialogs.folders = {Q(folder)};
+  form1->Button12Click();
+  ASSERT_EQ(form1->Entries().Count(), 4);
+  QStringList names;
+  for (int i = 0; i < 4; ++i) names << QFileInfo(QString::fromStdString(Input(i))).fileName();
+  EXPECT_EQ(names, QStringList({"track10.wav", "track9.wav", "track2.wav", "Track1.wav"}));
 }

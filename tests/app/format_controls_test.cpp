@@ -142,9 +142,10 @@ TEST_F(FormatControls, WithoutASelectedEntryAPickChangesNoWorkingFieldAndNoEntry
   EXPECT_EQ(form1->W.Video_VideoBitrate, -1000);
 }
 
-TEST_F(FormatControls, SelectingAnEntryRestoresItsFormatAndChoices) {
+TEST_F(FormatControls, SelectingAnEntryRestoresItsFormatAndChoicesAndLeavesTheEntryAlone) {
   AddRow("/in/a.avi", "a.mkv", 205, "010203040505");
   AddRow("/in/b.avi", "b.mp4", 304, "060307020003");
+  const queue::Row a = form1->Entries().RowAt(0), b = form1->Entries().RowAt(1);
   form1->SelectEntry(0);
   EXPECT_EQ(form1->bsSkinOfficeComboBox2->currentIndex(), 1);
   EXPECT_EQ(form1->bsSkinOfficeComboBox1->currentIndex(), 5);
@@ -155,12 +156,9 @@ TEST_F(FormatControls, SelectingAnEntryRestoresItsFormatAndChoices) {
   EXPECT_EQ(form1->bsSkinComboBox9->currentIndex(), 5);
   EXPECT_EQ(form1->bsSkinComboBox10->currentIndex(), 5);
   EXPECT_EQ(form1->T_Movie_PLayer_FileName, "/in/a.avi");
-  EXPECT_EQ(Cell(queue::colChoices), "010203040505");
-  EXPECT_EQ(Cell(queue::colOutputFile), "a.mkv");
-  // What the entry converts with is what the lists show.
-  EXPECT_EQ(Cell(queue::colFrameSize), "128*96");
-  EXPECT_EQ(Cell(queue::colVideoBitrate), "528000");
-  EXPECT_EQ(Cell(queue::colAspect), "47:20");
+  // The row is the master copy: showing it writes nothing back, not even
+  // the first format of the category passed on the way.
+  EXPECT_EQ(form1->Entries().RowAt(0), a);
 
   form1->SelectEntry(1);
   EXPECT_EQ(form1->bsSkinOfficeComboBox2->currentText(), "MP4视频");
@@ -168,8 +166,8 @@ TEST_F(FormatControls, SelectingAnEntryRestoresItsFormatAndChoices) {
   EXPECT_EQ(form1->bsSkinComboBox1->currentText(), "352*288");
   EXPECT_EQ(form1->bsSkinComboBox2->currentText(), "816 kbps");
   EXPECT_EQ(form1->bsSkinComboBox4->currentText(), "宽屏视频16:9模式");
-  EXPECT_EQ(form1->Entries().Cell(1, queue::colVideoBitrate), "816000");
-  EXPECT_EQ(form1->Entries().Cell(1, queue::colSampleRate), "32000");
+  EXPECT_EQ(form1->Entries().RowAt(1), b);
+  EXPECT_EQ(form1->Entries().RowAt(0), a);
 }
 
 TEST_F(FormatControls, AMalformedEntryLeavesEveryControlAlone) {

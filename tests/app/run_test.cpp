@@ -1,5 +1,9 @@
 #include <QSignalSpy>
 #include <QTest>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <functional>
 
 #include "engine/probe.h"
 #include "tests/app/window_fixture.h"
@@ -184,4 +188,61 @@ TEST_F(RunBatch, OptionsAreWrittenOnOkNotOnCancelAndStayBetweenOpenings) {
   EXPECT_TRUE(form5->rbPowerOff->isChecked());
   EXPECT_TRUE(form1->Engine().Preview());
   EXPECT_EQ(ini->ReadString("Options", "Thread_Count", ""), "0");
+}
+
+// A hostile option.ini never keeps the window from starting and converting:
+// a value that is no folder is repaired to the default; a pipe, a read-only
+// file or a link to a file that is no settings file is reported ("Unable to
+// write to ...") and left as it is, the default folder serving the run.
+TEST_F(RunBatch, AHostileSettingsFileIsRepairedOrReportedAndTheWindowConverts) {
+  const struct {
+    const char* name;
+    std::function<void(const std::filesystem::path& ini)> make;
+    bool reported;
+  } cases[] = {
+      {"a NUL in OutPath",
+       [](const auto& ini) { std::ofstream(ini) << std::string("[OutPath]\nOutPath=/tmp\0/x\n", 26); }, false},
+      {"a pipe", [](const auto& ini) { ASSERT_EQ(mkfifo(ini.c_str(), 0644), 0); }, true},
+      {"a read-only file",
+       [](const auto& ini) {
+         std::ofstream(ini) << "[OutPath]\nOutPath=\n";
+         std::filesystem::permissions(ini, std::filesystem::perms::owner_read);
+       },
+       true},
+      {"a link to a file that is no settings file",
+       [this](const auto& ini) { std::filesystem::create_symlink(dir.Write("passwd", "root:x:0:0\n"), ini); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    form5.reset();
+    form1.reset();
+    std::filesystem::remove_all(dir / "exe");
+    std::filesystem::remove_all(dir / "home");
+    std::filesystem::create_directories(dir / "exe");
+    c.make(paths.iniFile);
+    const auto type = std::filesystem::symlink_status(paths.iniFile).type();
+    const std::string before = std::filesystem::is_regular_file(paths.iniFile) ? TempDir::Read(paths.iniFile) : "";
+    dialogs.messages.clear();
+    Open();
+    EXPECT_EQ(form1->FileOutPutPath, paths.defaultOutputFolder);
+    EXPECT_EQ(form1->Video_OutPut_Folder_Edit->text().toStdString(), paths.defaultOutputFolder);
+    if (c.reported) {
+      ASSERT_FALSE(dialogs.messages.empty());
+      EXPECT_EQ(dialogs.messages[0].text.toStdString(), "Unable to write to " + paths.iniFile.string());
+      EXPECT_EQ(std::filesystem::symlink_status(paths.iniFile).type(), type);
+      if (!before.empty()) {
+        EXPECT_EQ(TempDir::Read(paths.iniFile), before);
+      }
+    } else {
+      EXPECT_TRUE(dialogs.messages.empty());
+      EXPECT_EQ(ini->ReadString("OutPath", "OutPath", ""), paths.defaultOutputFolder);
+    }
+    AddClips(1, 0.5);
+    QSignalSpy ended(form1.get(), &TForm1::BatchEnded);
+    form5->rbNothing->setChecked(true);
+    form1->btnStartClick();
+    ASSERT_TRUE(WaitForBatchEnd(ended));
+    EXPECT_EQ(form1->Entries().Cell(0, queue::colProgress), "100%");
+    EXPECT_TRUE(std::filesystem::exists(Output(0)));
+  }
 }

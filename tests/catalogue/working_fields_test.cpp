@@ -22,25 +22,6 @@ TEST(WorkingFields, ResetKeepsTheFileBeingAdded) {
   EXPECT_FALSE(w.Video_DisableVideo);
 }
 
-TEST(WorkingFields, AudioProfileHasNoVideoAndDiscProfileLeavesRatesToTheEngine) {
-  WorkingFields w;
-  w.Video_FrameSize = "stale";
-  w.LoadProfile(*ProfileFor(100));
-  EXPECT_TRUE(w.Video_DisableVideo);
-  EXPECT_EQ(w.Video_VideoBitrate, -1);
-  EXPECT_EQ(w.Video_FrameSize, "");
-  EXPECT_EQ(w.Video_AudioCodec, "libmp3lame");
-
-  w.LoadProfile(*ProfileFor(11));  // DVD
-  EXPECT_FALSE(w.Video_DisableVideo);
-  EXPECT_EQ(w.Video_VideoCodec, "");
-  EXPECT_EQ(w.Video_VideoBitrate, -1000);
-  EXPECT_EQ(w.Video_AudioBitrate, -1000);
-  EXPECT_EQ(w.Video_TargetType, "dvd");
-  EXPECT_EQ(w.Video_NormType, "PAL");
-  EXPECT_EQ(w.Video_FileExt, "");
-}
-
 TEST(WorkingFields, ChoiceTextsBecomeFieldValues) {
   struct Case {
     ChoiceKind kind;
@@ -85,17 +66,4 @@ TEST(WorkingFields, EveryBitRateItemOfEveryListGivesWholeBitsPerSecond) {
   EXPECT_EQ(BitrateFromText("4.75 kbps"), 4750);
   EXPECT_EQ(BitrateFromText("7.95 kbps"), 7950);
   EXPECT_EQ(BitrateFromText("12.2 kbps"), 12200);
-}
-
-TEST(WorkingFields, ApplyChoiceWritesOnlyItsOwnField) {
-  WorkingFields w;
-  w.LoadProfile(*ProfileFor(0));
-  w.ApplyChoice(ChoiceKind::Resolution, "640*480");
-  w.ApplyChoice(ChoiceKind::VideoBitrate, "1200 kbps");
-  w.ApplyChoice(ChoiceKind::Scaling, "宽屏视频16:9模式");
-  EXPECT_EQ(w.Video_FrameSize, "640*480");
-  EXPECT_EQ(w.Video_VideoBitrate, 1200000);
-  EXPECT_EQ(w.Video_FrameAspectRatio, "16:9");
-  EXPECT_EQ(w.Video_FrameRate, "25");
-  EXPECT_EQ(w.Video_VideoTag, "XVID");
 }

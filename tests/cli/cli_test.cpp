@@ -113,6 +113,85 @@ TEST(CliUsage, BadArgumentsGiveOneLineAndStatusTwo) {
   }
 }
 
+// How the command line reads itself: getopt's conventions, help and version,
+// and inputs that are not files, each refused on one line before any work.
+TEST(CliUsage, OptionsHelpVersionAndInputsThatAreNotFiles) {
+  TempDir dir;
+  const auto wav = testmedia::Tone(dir / "in" / "-dash.wav", 0.3);
+  const QString out = Q(dir / "out");
+  const struct {
+    QStringList args;
+    int status;
+    const char* out;     // stdout contains
+    const char* err;     // stderr contains
+    int errLines;        // lines on stderr
+    const char* written;  // file expected in out, or ""
+  } cases[] = {
+      {{"--version"}, 0, "quorvane-cli 15.7.0.0\n", "", 0, ""},
+      {{"--help"}, 0, "usage: quorvane-cli", "", 0, ""},
+      {{"-h"}, 0, "usage: quorvane-cli", "", 0, ""},
+      {{"convert", "-h"}, 0, "--jobs N", "", 0, ""},
+      {{"convert", "--format", "100", Q(dir / "in")}, 2, "", "in: is a folder", 1, ""},
+      {{"convert", "--format", "100", Q(dir / "none.wav")}, 2, "", "none.wav: no such input file", 1, ""},
+      {{"convert", "--format=100", "--out=" + out, "--jobs=1", "--", Q(wav)}, 0, "1 converted, 0 failed, 0 stopped",
+       "", 0, "-dash.mp3"},
+      {{"convert", "--out", out, "--format", "109", "--", "-dash.wav"}, 2, "", "-dash.wav: no such input file", 1, ""},
+      {{"convert", "--format", "100", "--overwrite=yes", Q(wav)}, 2, "", "--overwrite takes no value", 2, ""},
+      {{"convert", "--format"}, 2, "", "--format needs a value", 2, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    const Result r = Cli(c.args);
+    EXPECT_EQ(r.status, c.status) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(c.out)) << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains(c.err)) << r.err.toStdString();
+    EXPECT_EQ(r.err.count('\n'), c.errLines) << r.err.toStdString();
+    if (*c.written) {
+      EXPECT_TRUE(std::filesystem::exists(dir / "out" / c.written));
+    }
+  }
+}
+
+// The engine may run past its own length estimate (a VBR MP3 without an
+// index, loud first and quiet later, is longer than its first frames tell);
+// the percentages of the command line stop at 100.
+TEST(CliConvert, PercentagesNeverPassAHundred) {
+  TempDir dir;
+  const auto mp3 = dir / "vbr.mp3";
+  ASSERT_EQ(std::system(("ffmpeg -nostdin -v error -y -f lavfi -i anoisesrc=d=2:a=0.5 -f lavfi -i anullsrc=d=6 "
+                         "-filter_complex concat=v=0:a=1 -c:a libmp3lame -q:a 0 -write_xing 0 '" +
+                         mp3.string() + "'")
+                            .c_str()),
+            0);
+  const Result probe = Cli({"probe", "--json", Q(mp3)});
+  const double estimate = QJsonDocument::fromJson(probe.out).array()[0].toObject()["duration_us"].toDouble();
+  ASSERT_LT(estimate, 7.5e6) << "the estimate must fall short for this test";
+  const Result r = Cli({"convert", "--format", "100", "--out", Q(dir / "out"), "--json", Q(mp3)});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  int reports = 0;
+  for (const QJsonObject& l : JsonLines(r.out)) {
+    if (l["event"] != "progress") continue;
+    ++reports;
+    EXPECT_LE(l["percent"].toString().chopped(1).toInt(), 100) << l["percent"].toString().toStdString();
+  }
+  EXPECT_GT(reports, 0);
+}
+
+// A name the file system cannot hold (more than 255 bytes once ".mp3" takes
+// the place of ".ts") is refused when the file is added, with the reason,
+// before anything is converted.
+TEST(CliConvert, AnOutputNameTooLongIsRefusedBeforeConverting) {
+  TempDir dir;
+  const auto input = dir / (std::string(252, 'a') + ".ts");
+  ASSERT_EQ(std::system(("ffmpeg -nostdin -v error -y -f lavfi -i sine=d=0.5 -f mpegts '" + input.string() + "'").c_str()),
+            0);
+  const Result r = Cli({"convert", "--format", "100", "--out", Q(dir / "out"), "--json", Q(input)});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.contains("File name too long")) << r.err.toStdString();
+  for (const QJsonObject& l : JsonLines(r.out)) EXPECT_NE(l["event"].toString(), "progress");
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "out"));
+}
+
 TEST(CliProbe, DescribesEachFileAndFailsForOneThatIsNotMedia) {
   TempDir dir;
   const auto wav = testmedia::Tone(dir / "a.wav", 2.0);
@@ -173,8 +252,11 @@ TEST(CliConvert, ConvertsWithTheQueuesNamingAndReportsAsJsonLines) {
   EXPECT_EQ(ends, 2);
   EXPECT_EQ(batchEnds, 1);
   EXPECT_EQ(lines.last()["event"].toString(), "summary");
-  // Both added before either converted: both take the first free name.
-  EXPECT_EQ(outputs, QStringList({Q(out / "song_1.mp3"), Q(out / "song_1.mp3")}));
+  // Both were added as song_1.mp3 (song.mp3 exists); the batch gives the
+  // second the next free name, so that neither overwrites the other.
+  outputs.sort();  // two at a time: either may end first
+  EXPECT_EQ(outputs, QStringList({Q(out / "song_1.mp3"), Q(out / "song_2.mp3")}));
+  EXPECT_TRUE(std::filesystem::exists(out / "song_2.mp3"));
   EXPECT_EQ(TempDir::Read(out / "song.mp3"), "an older file that must stay");
   TFFProbe probe;
   ASSERT_TRUE(probe.LoadFile((out / "song_1.mp3").string()));
@@ -205,6 +287,12 @@ TEST(CliConvert, AnInterruptStopsTheBatchAndLeavesNoFiles) {
   ::kill(static_cast<pid_t>(p.processId()), SIGINT);
   ASSERT_TRUE(p.waitForFinished(60000));
   EXPECT_EQ(p.exitCode(), 1);
+  // The stopped task is counted as stopped, not as failed.
+  const QJsonObject summary = JsonLines(p.readAllStandardOutput()).last();
+  EXPECT_EQ(summary["event"].toString(), "summary");
+  EXPECT_EQ(summary["stopped"].toInt(), 1);
+  EXPECT_EQ(summary["failed"].toInt(), 0);
+  EXPECT_TRUE(summary["interrupted"].toBool());
   int files = 0;
   for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(out)) ++files;
   EXPECT_EQ(files, 0) << "a stopped task leaves no file, not even a temporary one";

@@ -167,6 +167,49 @@ TEST_F(Batch, PauseHoldsTheWorkAndResumeFinishesIt) {
   EXPECT_TRUE(testmedia::DecodeAll(dir + "/paused.mp4").opened);
 }
 
+// More tasks than run at once, paused at many moments: whatever a task was
+// doing (reading, draining its encoder, writing its trailer, about to end),
+// while paused no task writes, none reports progress or its end, none starts;
+// resume goes on with all of them. x264 holds its pictures back until the
+// end of the input, so much of the writing happens while the encoder drains.
+TEST_F(Batch, WhilePausedNoTaskWritesEndsOrStarts) {
+  constexpr int kTasks = 4;
+  for (int i = 0; i < kTasks; ++i)
+    ASSERT_GE(e.Add(testmedia::Clip(), dir + "/p" + std::to_string(i) + ".mp4", harness::CatalogueRecord(300)), 0)
+        << e.error;
+  e.engine.SetProgressInterval(1);
+  auto files = [&] {
+    std::map<std::string, uintmax_t> sizes;
+    for (const std::string& name : harness::FilesIn(dir)) {
+      std::error_code ec;
+      sizes[name] = fs::file_size(dir + "/" + name, ec);
+    }
+    return sizes;
+  };
+  auto serve = [&](int ms) { e.dispatcher.WaitFor([] { return false; }, ms); };
+  e.engine.Start(2);
+  int pauses = 0;
+  for (int round = 0; e.batchEnds == 0 && pauses < 12; ++round) {
+    serve(round % 6 * 15);
+    if (e.batchEnds) break;
+    e.engine.Pause();
+    ++pauses;
+    serve(60);  // a write under way when the pause came may finish
+    const size_t reports = e.reports.size();
+    const auto before = files();
+    serve(200);
+    EXPECT_EQ(e.reports.size(), reports) << "a task reported while paused";
+    EXPECT_EQ(files(), before) << "a file changed while paused";
+    EXPECT_EQ(e.batchEnds, 0);
+    e.engine.Resume();
+  }
+  EXPECT_GE(pauses, 3);
+  ASSERT_TRUE(e.batchEnds || e.WaitForBatchEnd());
+  ASSERT_EQ(e.Ends().size(), size_t(kTasks));
+  for (const TTerminateInfo& t : e.Ends()) EXPECT_TRUE(t.Finished) << t.TaskIndex << t.ExceptionMsg;
+  EXPECT_EQ(harness::FilesIn(dir).size(), size_t(kTasks));
+}
+
 TEST_F(Batch, StopOfAPausedBatchEndsItWithoutFiles) {
   e.engine.SetProgressInterval(1);
   const int t = AddLong("stopped", 1000);
@@ -361,3 +404,28 @@ TEST_F(Batch, WorkerThreadsRunAtTheChosenPriority) {
 }
 
 }  // namespace
+
+TEST_F(Batch, AWaitingTaskTakesANewOutputPathAndOneThatBeganKeepsItsOwn) {
+  AddLong("first");
+  const int second = e.Add(testmedia::Tone(), dir + "/second.wav", harness::CatalogueRecord(102));
+  const int third = e.Add(testmedia::Tone(), dir + "/third.wav", harness::CatalogueRecord(102));
+  // Before the batch: the path simply changes; the input itself is refused.
+  EXPECT_TRUE(e.engine.RenameOutput(third, dir + "/third-renamed.wav"));
+  EXPECT_FALSE(e.engine.RenameOutput(third, testmedia::Tone()));
+  EXPECT_NE(e.engine.LastErrMsg().find("input file itself"), std::string::npos) << e.engine.LastErrMsg();
+  e.engine.Start(1);
+  PauseAtFirstReport();  // the first task has begun; the others wait
+  EXPECT_FALSE(e.engine.RenameOutput(0, dir + "/first-renamed.mp3"));
+  EXPECT_NE(e.engine.LastErrMsg().find("has already started"), std::string::npos) << e.engine.LastErrMsg();
+  EXPECT_TRUE(e.engine.RenameOutput(second, dir + "/second-renamed.wav"));
+  EXPECT_FALSE(e.engine.RenameOutput(7, dir + "/none.wav"));
+  e.engine.Resume();
+  ASSERT_TRUE(e.WaitForBatchEnd());
+  for (int t : {0, second, third}) EXPECT_TRUE(e.EndOf(t).Finished) << t;
+  EXPECT_EQ(harness::FilesIn(dir),
+            (std::vector<std::string>{"first.mp3", "second-renamed.wav", "third-renamed.wav"}));
+  // Once over, a task that ran is no more to be renamed; one of a new list is.
+  EXPECT_FALSE(e.engine.RenameOutput(second, dir + "/late.wav"));
+  e.engine.ClearTasks();
+  EXPECT_FALSE(e.engine.RenameOutput(0, dir + "/late.wav"));
+}

@@ -8,7 +8,8 @@
 #include "catalogue/formats.h"
 #include "catalogue/profiles.h"
 #include "catalogue/working_fields.h"
-#include "queue/records.h"
+#include "engine/logger.h"
+#include "queue/entry_fields.h"
 
 namespace fs = std::filesystem;
 
@@ -26,14 +27,14 @@ TOutputOptions CatalogueRecord(int formatCode, const std::map<catalogue::ChoiceK
   EXPECT_TRUE(profile && lists) << formatCode;
   if (!profile || !lists) return InitOutputOptions();
   catalogue::WorkingFields w;
-  w.LoadProfile(*profile);
+  queue::LoadProfile(w, *profile);
   for (int k = 0; k < catalogue::kChoiceKinds; ++k) {
     const auto kind = static_cast<catalogue::ChoiceKind>(k);
     const catalogue::ChoiceAssignment& a = (*lists)[kind];
     auto chosen = choices.find(kind);
-    w.ApplyChoice(kind, chosen != choices.end() ? chosen->second : std::string(a.list->items[a.defaultPosition]));
+    queue::ApplyChoice(w, kind, chosen != choices.end() ? chosen->second : std::string(a.list->items[a.defaultPosition]));
   }
-  return queue::OutputOptionsFromWorkingFields(w);
+  return queue::OutputRecord(w);
 }
 
 std::string OutputExt(int formatCode) {
@@ -110,6 +111,8 @@ Converted Convert(const std::string& input, const std::string& output, const TOu
                   const TInputOptions& in) {
   Engine e;
   Converted c;
+  TFFLogger logger(e.dispatcher);
+  logger.OnLog = [&c](uint32_t, TLogLevel, const std::string& line) { c.log.push_back(line); };
   const int t = e.Add(input, output, record, in);
   if (t < 0) {
     c.refusal = e.error;
@@ -121,6 +124,10 @@ Converted Convert(const std::string& input, const std::string& output, const TOu
   for (const Report& r : e.reports)
     if (r.kind == Report::Progress) c.progress.push_back(r.progress);
   return c;
+}
+
+bool Converted::Logged(const std::string& part) const {
+  return std::any_of(log.begin(), log.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
 }
 
 std::vector<std::string> FilesIn(const std::string& dir) {

@@ -62,6 +62,8 @@ struct Converted {
   std::string refusal;    // their error when not
   TTerminateInfo end;
   std::vector<TProgressInfo> progress;
+  std::vector<std::string> log;  // the engine log's lines (FFmpeg's and the engine's own)
+  bool Logged(const std::string& part) const;
 };
 Converted Convert(const std::string& input, const std::string& output, const TOutputOptions& record,
                   const TInputOptions& in = InitInputOptions());

@@ -88,6 +88,15 @@ Expected ExpectedFor(int code, bool soundOnlyInput) {
   }
   e.audio = !p.audioCodec.empty() ? CodecOf(p.audioCodec) : defaults->second.audio;
   e.sampleRate = std::stoi(DefaultText(code, ChoiceKind::SampleRate));
+  // A disc takes only its norm's (PAL's) sizes and rate and its sample rate:
+  // the nearest size to the default choice.
+  const std::map<int, Expected> discs = {{11, {"", "", "", 704, 576, 25, 0, 48000, 0}},
+                                         {12, {"", "", "", 480, 576, 25, 0, 44100, 0}},
+                                         {13, {"", "", "", 352, 288, 25, 0, 44100, 0}}};
+  if (const auto disc = discs.find(code); disc != discs.end()) {
+    if (!e.video.empty()) e.width = disc->second.width, e.height = disc->second.height, e.frameRate = 25;
+    e.sampleRate = disc->second.sampleRate;
+  }
   e.channels = p.audioChannels.empty() ? 2 : std::stoi(std::string(p.audioChannels));
   return e;
 }
@@ -116,6 +125,7 @@ void CheckOutput(int code, const std::string& input, bool soundOnlyInput) {
     EXPECT_NEAR(v->frameRate, e.frameRate, 0.01);
     EXPECT_GT(v->frames, 0);
     EXPECT_EQ(v->errors, 0);
+    EXPECT_EQ(v->nonMonotonic, 0);
     EXPECT_NEAR(v->lastEnd / 1e6, 2.0, 0.1);
     EXPECT_NEAR(v->frames, 2.0 * e.frameRate, 1.0);
     if (e.displayAspect > 0) {
@@ -130,6 +140,7 @@ void CheckOutput(int code, const std::string& input, bool soundOnlyInput) {
   EXPECT_EQ(a->channels, e.channels);
   EXPECT_GT(a->frames, 0);
   EXPECT_EQ(a->errors, 0);
+  EXPECT_EQ(a->nonMonotonic, 0);
   EXPECT_NEAR(a->lastEnd / 1e6, 2.0, 0.1);
 
   // The last progress report tells the whole length.

@@ -77,6 +77,8 @@ bool IsMpeg12(int code) {
   return p.videoCodec == "mpeg1video" || p.videoCodec == "mpeg2video" || !p.targetType.empty();
 }
 
+bool IsDisc(int code) { return !catalogue::ProfileFor(code)->targetType.empty(); }
+
 int Alignment(int code) { return catalogue::ProfileFor(code)->videoCodec == "rv20" ? 4 : 2; }
 
 // One format of each group that shares an encoder, a container and a list.
@@ -177,6 +179,7 @@ TEST_P(LimitItem, ConvertsToTheNearestValueTheEncoderTakes) {
   for (const auto& s : d.streams) {
     EXPECT_GT(s.frames, 0) << s.kind;
     EXPECT_EQ(s.errors, 0) << s.kind;
+    EXPECT_EQ(s.nonMonotonic, 0) << s.kind;
   }
   const testmedia::Decoded::Stream* v = d.Find("video");
   const testmedia::Decoded::Stream* a = d.Find("audio");
@@ -189,7 +192,9 @@ TEST_P(LimitItem, ConvertsToTheNearestValueTheEncoderTakes) {
         ASSERT_EQ(av_parse_video_rate(&asked, c.item.c_str()), 0);
       }
       double expected = av_q2d(asked);
-      if (IsMpeg12(c.code)) {
+      if (IsDisc(c.code)) {
+        expected = 25;  // the norm's (PAL's) rate, whatever was chosen
+      } else if (IsMpeg12(c.code)) {
         double best = 0;
         for (AVRational r : kMpegRates)
           if (best == 0 || std::fabs(av_q2d(r) - expected) < std::fabs(best - expected)) best = av_q2d(r);
@@ -210,6 +215,15 @@ TEST_P(LimitItem, ConvertsToTheNearestValueTheEncoderTakes) {
       if (target == "vcd") w = 352, h = 288;
       if (c.item != "保持原分辨率") {
         ASSERT_EQ(av_parse_video_size(&w, &h, c.item.c_str()), 0);
+      }
+      if (!target.empty()) {
+        // The nearest of the sizes the disc's players take in PAL.
+        const std::map<std::string_view, std::vector<std::pair<int, int>>> sizes = {
+            {"dvd", {{720, 576}, {704, 576}, {352, 576}, {352, 288}}}, {"svcd", {{480, 576}}}, {"vcd", {{352, 288}}}};
+        std::pair<int, int> best = sizes.at(target).front();
+        for (const auto& [sw, sh] : sizes.at(target))
+          if (std::abs(sw - w) + std::abs(sh - h) < std::abs(best.first - w) + std::abs(best.second - h)) best = {sw, sh};
+        std::tie(w, h) = best;
       }
       const int align = Alignment(c.code);
       w = w / align * align, h = h / align * align;
@@ -235,6 +249,10 @@ TEST_P(LimitItem, ConvertsToTheNearestValueTheEncoderTakes) {
     }
     case ChoiceKind::SampleRate: {
       const int asked = std::stoi(c.item);
+      if (IsDisc(c.code)) {  // the disc's own rate, whatever was chosen
+        EXPECT_EQ(a->sampleRate, catalogue::ProfileFor(c.code)->targetType == "dvd" ? 48000 : 44100);
+        break;
+      }
       const AVCodec* enc = AudioEncoderOf(c.code, a->codec);
       ASSERT_NE(enc, nullptr);
       // MP4 holds MP3 from 16 kHz up.

@@ -291,7 +291,8 @@ TEST(OutputPlan, DiscPresetLimitsGiveWayToAnExplicitChoice) {
   EXPECT_EQ(vcd.video.bitRate, 528000);
   EXPECT_EQ(vcd.video.minRate, 528000);
   EXPECT_EQ(vcd.video.maxRate, 528000);
-  EXPECT_EQ(vcd.video.width, 320);  // the chosen size wins over 352x288
+  EXPECT_EQ(vcd.video.width, 352);  // 320*240 is no VCD size: the nearest one
+  EXPECT_EQ(vcd.video.height, 288);
   EXPECT_EQ(OptionValue(vcd.muxOptions, "muxrate"), "1411200");
   // 2000 kbps does not fit the VCD mux rate: the muxer works it out.
   vcd = PlanOf(harness::CatalogueRecord(13, {{catalogue::ChoiceKind::VideoBitrate, "2000 kbps"}}), Out("vcd2.mpg"));
@@ -309,10 +310,47 @@ TEST(OutputPlan, DiscPresetLimitsGiveWayToAnExplicitChoice) {
   const TOutputPlan dvd = PlanOf(harness::CatalogueRecord(11), Out("dvd.mpg"));
   EXPECT_STREQ(dvd.format->name, "dvd");
   EXPECT_STREQ(dvd.audio.codec->name, "ac3");
-  EXPECT_EQ(dvd.video.width, 704);
-  EXPECT_EQ(av_cmp_q(dvd.video.frameRate, AVRational{30000, 1001}), 0);
-  EXPECT_EQ(av_cmp_q(dvd.video.aspect, AVRational{16, 9}), 0);
-  EXPECT_EQ(dvd.audio.sampleRate, 44100);
+  EXPECT_EQ(dvd.video.bitRate, 1200000);
+  EXPECT_EQ(dvd.audio.bitRate, 128000);
+}
+
+// Whatever the choices, a disc gets the frame rate, picture size, aspect and
+// sample rate its players take in the record's norm (PAL here).
+TEST(OutputPlan, DiscTargetsTakeOnlyWhatTheirPlayersTake) {
+  using K = catalogue::ChoiceKind;
+  struct Case {
+    int format;
+    std::map<K, std::string> choices;
+    int width, height;
+    AVRational aspect;
+    int sampleRate;
+  } cases[] = {
+      // The DVD's default choices: 704*480 at 29.97 fps, 44100 Hz.
+      {11, {}, 704, 576, {16, 9}, 48000},
+      {11, {{K::Resolution, "320*240"}, {K::FrameRate, "15.00"}, {K::SampleRate, "22050"}}, 352, 288, {16, 9}, 48000},
+      {11, {{K::Resolution, "1920*1080"}, {K::Scaling, "宽屏视频47:20模式"}}, 720, 576, {16, 9}, 48000},
+      {11, {{K::Resolution, "保持原分辨率"}, {K::Scaling, "普通视频4:3模式"}}, 720, 576, {4, 3}, 48000},
+      {12, {}, 480, 576, {4, 3}, 44100},
+      {12, {{K::Resolution, "720*576"}, {K::SampleRate, "48000"}, {K::Scaling, "宽屏视频37:20模式"}}, 480, 576,
+       {16, 9}, 44100},
+      {13, {}, 352, 288, {4, 3}, 44100},
+      {13, {{K::Resolution, "704*576"}, {K::FrameRate, "29.97"}, {K::SampleRate, "32000"}}, 352, 288, {4, 3}, 44100},
+  };
+  for (const Case& c : cases) {
+    const TOutputPlan p = PlanOf(harness::CatalogueRecord(c.format, c.choices), Out("disc.mpg"));
+    SCOPED_TRACE(std::to_string(c.format) + " " + std::to_string(c.width));
+    EXPECT_EQ(p.video.width, c.width);
+    EXPECT_EQ(p.video.height, c.height);
+    EXPECT_EQ(av_cmp_q(p.video.frameRate, AVRational{25, 1}), 0);
+    EXPECT_EQ(av_cmp_q(p.video.aspect, c.aspect), 0);
+    EXPECT_EQ(p.audio.sampleRate, c.sampleRate);
+  }
+  // What had to change is said in the log.
+  const TOutputPlan dvd = PlanOf(harness::CatalogueRecord(11), Out("dvd.mpg"));
+  ASSERT_EQ(dvd.notes.size(), 3u);
+  EXPECT_EQ(dvd.notes[0], "frame rate 30000/1001 does not suit dvd (PAL): using 25");
+  EXPECT_EQ(dvd.notes[1], "picture size 704x480 does not suit dvd (PAL): using 704x576");
+  EXPECT_EQ(dvd.notes[2], "sample rate 44100 Hz does not suit dvd (PAL): using 48000 Hz");
 }
 
 TEST(OutputPlan, DisabledStreamsAndContainersWithoutVideo) {

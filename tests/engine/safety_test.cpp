@@ -34,11 +34,33 @@ void ExpectFailure(const std::string& input, const std::string& dir, const std::
   EXPECT_EQ(harness::FilesIn(dir), before) << "a file was left behind or removed";
 }
 
-TEST(Safety, AnInputThatEndsBeforeItsAnnouncedLengthFails) {
-  const std::string dir = testmedia::FreshDir("early");
-  ExpectFailure(testmedia::Truncated(), dir, "early.mp4", harness::CatalogueRecord(1001),
-                "The input ended early, at 00:00:01 of 00:00:02: the file is truncated or damaged");
-  ExpectFailure(testmedia::Truncated(), dir, "early.mp3", harness::CatalogueRecord(100), "The input ended early");
+// As the ffmpeg tool and players do: everything the file holds is converted,
+// and the log says where its data ended.
+TEST(Safety, AnInputThatEndsBeforeItsAnnouncedLengthConvertsWhatItHolds) {
+  const struct {
+    std::string input;
+    int format;
+    std::string name;
+    double holds;  // seconds of sound the input still holds, about
+  } cases[] = {
+      {testmedia::Truncated(), 1001, "index-first.mp4", 1.0},
+      {testmedia::Truncated(), 100, "index-first.mp3", 1.0},
+      {testmedia::FragmentedCut(), 1001, "fragmented.mp4", 2.0},
+      {testmedia::TruncatedMp3(), 100, "half.mp3", 2.0},
+      {testmedia::TruncatedMp3(), 104, "half.m4a", 2.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = testmedia::FreshDir("early");
+    const harness::Converted r = harness::Convert(c.input, dir + "/" + c.name, harness::CatalogueRecord(c.format));
+    ASSERT_TRUE(r.end.Finished) << r.end.ExceptionMsg;
+    EXPECT_TRUE(r.Logged("Task 0: the input ")) << "no log line says where the input ended";
+    const testmedia::Decoded d = testmedia::DecodeAll(dir + "/" + c.name);
+    ASSERT_NE(d.Find("audio"), nullptr) << d.error;
+    EXPECT_NEAR(d.Find("audio")->lastEnd / 1e6, c.holds, 0.5);
+    EXPECT_EQ(d.Find("audio")->errors, 0);
+    EXPECT_EQ(harness::FilesIn(dir), std::vector<std::string>{c.name});
+  }
 }
 
 TEST(Safety, ASoundTrackShorterThanThePictureIsNoTruncation) {
@@ -74,7 +96,7 @@ TEST(Safety, AFailureNeverHarmsAFileAlreadyThere) {
   const std::string dir = testmedia::FreshDir("kept");
   const std::string out = dir + "/kept.mp3";
   std::ofstream(out) << "precious";
-  ExpectFailure(testmedia::Truncated(), dir, "kept.mp3", harness::CatalogueRecord(100), "ended early");
+  ExpectFailure(testmedia::Undecodable(), dir, "kept.mp3", harness::CatalogueRecord(100), "Nothing was converted");
   EXPECT_TRUE(Contents(out) == "precious") << "the file there was overwritten";
 }
 
@@ -136,7 +158,9 @@ TEST(Safety, AFileSizeLimitFailsTheWriteInsteadOfKillingTheProcess) {
   EXPECT_TRUE(harness::FilesIn(dir).empty());
 }
 
-TEST(Safety, ADamagedInputConvertsWhatItCanOrFailsClearly) {
+// A damaged stretch in the middle is skipped, with a line in the log; what
+// comes after it is converted too.
+TEST(Safety, ADamagedStretchIsSkippedAndTheRestConverted) {
   const std::string dir = testmedia::FreshDir("damaged");
   const std::string input = dir + "/damaged.mkv";
   std::string bytes = Contents(testmedia::Clip());
@@ -146,16 +170,12 @@ TEST(Safety, ADamagedInputConvertsWhatItCanOrFailsClearly) {
   const std::string out = dir + "/out.mp4";
   const harness::Converted c = harness::Convert(input, out, harness::CatalogueRecord(1001));
   ASSERT_TRUE(c.added) << c.refusal;
-  if (c.end.Finished) {
-    const testmedia::Decoded d = testmedia::DecodeAll(out);
-    EXPECT_TRUE(d.opened);
-    EXPECT_NE(d.Find("video"), nullptr);
-  } else {
-    EXPECT_TRUE(c.end.Exception);
-    EXPECT_FALSE(c.end.ExceptionMsg.empty());
-    EXPECT_FALSE(fs::exists(out));
-  }
-  EXPECT_EQ(harness::FilesIn(dir).size(), c.end.Finished ? 2u : 1u);
+  ASSERT_TRUE(c.end.Finished) << c.end.ExceptionMsg;
+  EXPECT_TRUE(c.Logged("Task 0: damaged data")) << "no log line tells of the damage";
+  const testmedia::Decoded d = testmedia::DecodeAll(out);
+  ASSERT_NE(d.Find("video"), nullptr);
+  EXPECT_GT(d.Find("video")->lastEnd / 1e6, 1.8) << "the part after the damage is missing";
+  EXPECT_EQ(harness::FilesIn(dir), (std::vector<std::string>{"damaged.mkv", "out.mp4"}));
 }
 
 TEST(Safety, APictureTooLargeForRealMediaFailsClearly) {
@@ -173,7 +193,7 @@ TEST(Safety, ABadInputAmongGoodOnesFailsAloneInTheBatch) {
   const std::string dir = testmedia::FreshDir("mixed");
   harness::Engine e;
   ASSERT_EQ(e.Add(testmedia::Tone(), dir + "/a.mp3", harness::CatalogueRecord(100)), 0);
-  ASSERT_EQ(e.Add(testmedia::Truncated(), dir + "/b.mp3", harness::CatalogueRecord(100)), 1);
+  ASSERT_EQ(e.Add(testmedia::Undecodable(), dir + "/b.mp3", harness::CatalogueRecord(100)), 1);
   ASSERT_EQ(e.Add(testmedia::Surround(), dir + "/c.mp3", harness::CatalogueRecord(100)), 2);
   ASSERT_TRUE(e.Run(2));
   EXPECT_TRUE(e.EndOf(0).Finished);

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -119,31 +120,105 @@ std::string RawStream() {
   });
 }
 
+namespace {
+
+// A copy of whole at p cut to a share of its size.
+bool CutCopy(const std::string& whole, const std::string& p, double share) {
+  std::error_code ec;
+  const auto size = fs::file_size(whole, ec);
+  if (ec) return false;
+  fs::copy_file(whole, p, fs::copy_options::overwrite_existing, ec);
+  fs::resize_file(p, static_cast<uintmax_t>(size * share), ec);
+  return !ec;
+}
+
+}  // namespace
+
 std::string Truncated() {
   return Once("truncated.mp4", [](const std::string& p) {
     const std::string whole = Dir() + "/whole-faststart.mp4";
-    if (!Ffmpeg("-f lavfi -i testsrc=size=320x240:rate=25:duration=2 "
-                "-f lavfi -i sine=sample_rate=44100:duration=2 "
-                "-c:v mpeg4 -q:v 3 -c:a aac -movflags +faststart " + Quote(whole)))
-      return false;
-    std::error_code ec;
-    const auto size = fs::file_size(whole, ec);
-    if (ec) return false;
-    fs::copy_file(whole, p, fs::copy_options::overwrite_existing, ec);
-    fs::resize_file(p, size / 2, ec);
-    return !ec;
+    return Ffmpeg("-f lavfi -i testsrc=size=320x240:rate=25:duration=2 "
+                  "-f lavfi -i sine=sample_rate=44100:duration=2 "
+                  "-c:v mpeg4 -q:v 3 -c:a aac -movflags +faststart " + Quote(whole)) &&
+           CutCopy(whole, p, 0.5);
   });
+}
+
+std::string FragmentedCut() {
+  return Once("fragmented-cut.mp4", [](const std::string& p) {
+    // Fragments of 2 s; the second one's index is whole, its data stops early.
+    const std::string whole = Dir() + "/fragmented.mp4";
+    if (!Ffmpeg("-f lavfi -i testsrc=size=160x120:rate=25:duration=6 -f lavfi -i sine=sample_rate=44100:duration=6 "
+                "-c:v mpeg4 -q:v 3 -g 50 -c:a aac -movflags frag_keyframe " + Quote(whole)))
+      return false;
+    std::ifstream in(whole, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t first = bytes.find("mdat");
+    const size_t second = first == std::string::npos ? first : bytes.find("mdat", first + 4);
+    if (second == std::string::npos) return false;
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data() + second - 4);
+    const size_t size = (size_t(b[0]) << 24) | (size_t(b[1]) << 16) | (size_t(b[2]) << 8) | b[3];
+    std::ofstream(p, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(second - 4 + size / 10));
+    return true;
+  });
+}
+
+std::string TruncatedMp3() {
+  return Once("truncated.mp3", [](const std::string& p) {
+    const std::string whole = Dir() + "/whole.mp3";
+    return Ffmpeg("-f lavfi -i sine=sample_rate=44100:duration=4 -ac 2 -c:a libmp3lame -b:a 128k " + Quote(whole)) &&
+           CutCopy(whole, p, 0.5);
+  });
+}
+
+std::string Undecodable() {
+  return Once("undecodable.mp4", [](const std::string& p) {
+    if (!Ffmpeg("-f lavfi -i testsrc=size=160x120:rate=25:duration=1 -f lavfi -i sine=sample_rate=44100:duration=1 "
+                "-c:v mpeg4 -c:a aac -movflags +faststart " + Quote(p)))
+      return false;
+    std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const size_t mdat = bytes.find("mdat", bytes.find("moov"));
+    if (mdat == std::string::npos) return false;
+    std::fill(bytes.begin() + static_cast<long>(mdat) + 4, bytes.end(), '\0');
+    f.seekp(0);
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return f.good();
+  });
+}
+
+namespace {
+
+// Two seconds of sound with a cover picture, tags in Chinese and English and
+// two chapters; codecs names the sound's and the picture's encoders.
+bool MakeTagged(const std::string& p, const std::string& codecs) {
+  const std::string chapters = Dir() + "/chapters.txt";
+  std::ofstream(chapters) << ";FFMETADATA1\n"
+                             "[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=1000\ntitle=第一章\n"
+                             "[CHAPTER]\nTIMEBASE=1/1000\nSTART=1000\nEND=2000\ntitle=Two\n";
+  return Ffmpeg("-f lavfi -i sine=sample_rate=44100:duration=2 -f lavfi -i testsrc=size=64x48:rate=1:duration=1 -i " +
+                Quote(chapters) + " -map 0:a -map 1:v -map_chapters 2 -frames:v 1 -ac 2 " + codecs +
+                " -disposition:v attached_pic -metadata 'title=标题 Title' -metadata artist=艺术家 "
+                "-metadata album=Album -metadata date=2020 -metadata track=3/12 -metadata genre=Rock "
+                "-metadata comment=注释 " + Quote(p));
+}
+
+}  // namespace
+
+std::string TaggedMp3() {
+  return Once("tagged.mp3", [](const std::string& p) {
+    return MakeTagged(p, "-c:a libmp3lame -c:v png -id3v2_version 3");
+  });
+}
+
+std::string TaggedM4a() {
+  return Once("tagged.m4a", [](const std::string& p) { return MakeTagged(p, "-c:a aac -c:v mjpeg"); });
 }
 
 std::string TruncatedWav() {
   return Once("truncated.wav", [](const std::string& p) {
     const std::string whole = Dir() + "/whole.wav";
-    if (!Ffmpeg("-f lavfi -i sine=sample_rate=44100:duration=2 -ac 2 " + Quote(whole))) return false;
-    std::error_code ec;
-    const auto size = fs::file_size(whole, ec);
-    fs::copy_file(whole, p, fs::copy_options::overwrite_existing, ec);
-    fs::resize_file(p, size / 2, ec);
-    return !ec;
+    return Ffmpeg("-f lavfi -i sine=sample_rate=44100:duration=2 -ac 2 " + Quote(whole)) && CutCopy(whole, p, 0.5);
   });
 }
 
@@ -263,18 +338,25 @@ Decoded DecodeAll(const std::string& path) {
   out.format = ic->iformat->name;
   for (const AVDictionaryEntry* e = nullptr; (e = av_dict_get(ic->metadata, "", e, AV_DICT_IGNORE_SUFFIX));)
     out.metadata[e->key] = e->value;
+  for (unsigned i = 0; i < ic->nb_chapters; ++i) {
+    const AVDictionaryEntry* title = av_dict_get(ic->chapters[i]->metadata, "title", nullptr, 0);
+    out.chapters.push_back(title ? title->value : "");
+  }
   out.duration = ic->duration == AV_NOPTS_VALUE ? 0 : ic->duration;
   out.start = ic->start_time == AV_NOPTS_VALUE ? 0 : ic->start_time;
 
   std::vector<av::CodecContextPtr> decoders(ic->nb_streams);
   std::vector<int> slot(ic->nb_streams, -1);
-  std::vector<int64_t> first(ic->nb_streams, AV_NOPTS_VALUE);
+  std::vector<int64_t> first(ic->nb_streams, AV_NOPTS_VALUE), last(ic->nb_streams, AV_NOPTS_VALUE);
   for (unsigned i = 0; i < ic->nb_streams; ++i) {
     const AVStream* st = ic->streams[i];
     const AVCodecParameters* par = st->codecpar;
     if (par->codec_type != AVMEDIA_TYPE_VIDEO && par->codec_type != AVMEDIA_TYPE_AUDIO) continue;
     Decoded::Stream s;
-    s.kind = par->codec_type == AVMEDIA_TYPE_VIDEO ? "video" : "audio";
+    s.kind = par->codec_type == AVMEDIA_TYPE_AUDIO            ? "audio"
+             : st->disposition & AV_DISPOSITION_ATTACHED_PIC ? "picture"
+                                                              : "video";
+    s.pictureBytes = st->attached_pic.size;
     s.codec = avcodec_get_name(par->codec_id);
     s.width = par->width;
     s.height = par->height;
@@ -288,6 +370,9 @@ Decoded DecodeAll(const std::string& path) {
     s.bitRate = par->bit_rate;
     s.tag = par->codec_tag;
     if (const AVDictionaryEntry* lang = av_dict_get(st->metadata, "language", nullptr, 0)) s.language = lang->value;
+    if (const AVDictionaryEntry* title = av_dict_get(st->metadata, "title", nullptr, 0)) s.title = title->value;
+    for (const AVDictionaryEntry* e = nullptr; (e = av_dict_get(st->metadata, "", e, AV_DICT_IGNORE_SUFFIX));)
+      s.tags[e->key] = e->value;
     slot[i] = static_cast<int>(out.streams.size());
     out.streams.push_back(s);
     const AVCodec* codec = avcodec_find_decoder(par->codec_id);
@@ -307,6 +392,10 @@ Decoded DecodeAll(const std::string& path) {
     const AVRational tb = ic->streams[i]->time_base;
     while (avcodec_receive_frame(c, frame.get()) >= 0) {
       ++s.frames;
+      if (frame->best_effort_timestamp != AV_NOPTS_VALUE) {
+        if (last[i] != AV_NOPTS_VALUE && frame->best_effort_timestamp <= last[i]) ++s.nonMonotonic;
+        last[i] = frame->best_effort_timestamp;
+      }
       if (s.kind == "audio") s.peak = std::max(s.peak, Peak(frame.get()));
       if (s.kind == "video" && s.frames == 1) s.brightQuarter = BrightQuarter(frame.get());
       const int64_t ts = frame->best_effort_timestamp;

@@ -21,6 +21,14 @@ std::string OddSize();       // 1 s, 161x121 picture with a mono tone, .mkv
 std::string RawStream();     // raw H.264 elementary stream: no duration, .h264
 std::string Truncated();     // an MP4 (index first) cut off in the middle
 std::string TruncatedWav();  // a WAV whose header promises twice its data
+std::string FragmentedCut(); // a fragmented MP4 whose index announces 4 s and whose data holds 2 s
+std::string TruncatedMp3();  // an MP3 of 4 s cut in half (its header tells 4 s)
+std::string Undecodable();
+// 2 s of stereo sound with a cover picture (PNG in the MP3, JPEG in the M4A),
+// tags (title "标题 Title", artist "艺术家", album "Album", date "2020",
+// track "3/12", genre "Rock", comment "注释") and chapters "第一章" and "Two".
+std::string TaggedMp3();
+std::string TaggedM4a();   // an MP4 whose index is whole and whose media data is zeroed
 std::string Empty();         // zero bytes, .mp4
 std::string Text();          // a text file, .txt
 // A named pipe, .mp4. Opening one for reading waits for a writer; so that
@@ -49,7 +57,7 @@ struct Decoded {
   int64_t duration = 0;  // microseconds, from the container
   int64_t start = 0;     // microseconds, the container's start time
   struct Stream {
-    std::string kind;   // "video" / "audio"
+    std::string kind;   // "video", "audio", or "picture" for a cover (attached picture)
     std::string codec;  // codec name
     int width = 0, height = 0;
     double frameRate = 0;  // average
@@ -57,15 +65,20 @@ struct Decoded {
     int sampleRate = 0, channels = 0;
     int frames = 0;          // decoded frames
     int errors = 0;          // packets the decoder refused
+    int nonMonotonic = 0;    // frames whose time is not after the one before
     int64_t lastEnd = 0;     // end of the last decoded frame, microseconds from the first
     int64_t bitRate = 0;
     double peak = 0;         // audio: the loudest sample, 1.0 = full scale
     uint32_t tag = 0;        // the stream's codec tag
     std::string language;    // the stream's "language" tag
+    std::string title;       // the stream's "title" tag
+    int pictureBytes = 0;    // picture: the size of the picture
+    std::map<std::string, std::string> tags;
     int brightQuarter = -1;  // video: the brightest quarter of the first picture,
                              // 0 top left, 1 top right, 2 bottom left, 3 bottom right
   };
   std::map<std::string, std::string> metadata;  // the container's tags
+  std::vector<std::string> chapters;            // their titles
   std::vector<Stream> streams;
   const Stream* Find(const std::string& kind) const;
 };

@@ -40,27 +40,3 @@ TEST(FormatProfile, TakenNamesGetANumberAndUnknownPositionsOnlyReset) {
   EXPECT_EQ(w.Video_VideoCodec, "");
   EXPECT_EQ(w.Video_AddFileName, "/in/clip.avi");
 }
-
-TEST(FormatProfile, WritesTheFourteenProfileColumnsAndNothingElse) {
-  Queue q;
-  Row r;
-  r[colOutputFile] = "song.mp3";
-  r[colChoices] = "000310000904";
-  q.Append(r);
-  catalogue::WorkingFields w;
-  w.LoadProfile(*catalogue::ProfileFor(11));  // DVD
-  WriteProfileColumns(q, 0, w);
-  EXPECT_EQ(q.Cell(0, colVideoCodec), "");
-  EXPECT_EQ(q.Cell(0, colVideoBitrate), "-1000");
-  EXPECT_EQ(q.Cell(0, colAudioBitrate), "-1000");
-  EXPECT_EQ(q.Cell(0, colNoVideo), "False");
-  EXPECT_EQ(q.Cell(0, colTargetType), "dvd");
-  EXPECT_EQ(q.Cell(0, colNormType), "PAL");
-  EXPECT_EQ(q.Cell(0, colOutputFile), "song.mp3");
-  EXPECT_EQ(q.Cell(0, colChoices), "000310000904");
-  w.LoadProfile(*catalogue::ProfileFor(106));  // RA names ".ra" but hands ".rm"
-  WriteProfileColumns(q, 0, w);
-  EXPECT_EQ(q.Cell(0, colFileExt), ".rm");
-  EXPECT_EQ(q.Cell(0, colNoVideo), "True");
-  EXPECT_EQ(q.Cell(0, colVideoBitrate), "-1");
-}

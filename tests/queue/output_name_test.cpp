@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "tests/support/temp_dir.h"
 
 using namespace queue;
@@ -29,4 +31,32 @@ TEST(OutputName, NumbersAroundExistingFilesUnlessOverwriting) {
   EXPECT_EQ(ResolveOutputFileName(proposed, folder, false), folder + "/song_2.mp3");
   // The proposed path is re-rooted in the folder given.
   EXPECT_EQ(ResolveOutputFileName("/elsewhere/track", folder, false), folder + "/track");
+}
+
+// The search for a free name ends: after kMaxNumberedNames taken names, or
+// at once when interrupted, with an empty result and the reason. A NUL in
+// the folder (which would make every name look taken) is refused outright.
+TEST(OutputName, TheSearchForAFreeNameIsBoundedAndInterruptible) {
+  TempDir dir;
+  const std::string folder = dir.path().string();
+  dir.Write("song.mp3", "x");
+  for (long n = 1; n <= kMaxNumberedNames; ++n) std::ofstream(folder + "/song_" + std::to_string(n) + ".mp3");
+  std::string error;
+  EXPECT_EQ(ResolveOutputFileName(folder + "/song.mp3", folder, false, {}, &error), "");
+  EXPECT_NE(error.find("No free output name"), std::string::npos) << error;
+
+  int asked = 0;
+  error.clear();
+  EXPECT_EQ(ResolveOutputFileName(folder + "/song.mp3", folder, false, [&] { return ++asked > 5; }, &error), "");
+  EXPECT_EQ(asked, 6);
+  EXPECT_NE(error.find("Interrupted"), std::string::npos) << error;
+
+  error.clear();
+  const std::string cut = std::string("/tmp\0junk", 9);
+  EXPECT_EQ(ResolveOutputFileName(cut + "/a.mp3", cut, false, {}, &error), "");
+  EXPECT_NE(error.find("NUL"), std::string::npos) << error;
+
+  // Anything under a name takes it, a link to nothing too.
+  std::filesystem::create_symlink(dir / "nowhere", dir / "clip.mp4");
+  EXPECT_EQ(ResolveOutputFileName(folder + "/clip.mp4", folder, false), folder + "/clip_1.mp4");
 }

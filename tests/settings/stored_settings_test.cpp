@@ -101,3 +101,46 @@ TEST(Options, AnUnwritableFileStopsAtTheFirstWriteWithTheFilesPath) {
     EXPECT_EQ(std::string(e.what()), "Unable to write to " + ini.Path().string());
   }
 }
+
+// A value that is no text, or no usable folder, counts as missing: the
+// key's default applies and is written back in its place.
+TEST(OutputFolder, AValueThatIsNoUsableFolderIsRepairedToTheDefault) {
+  const std::string values[] = {
+      std::string("/tmp\0/junk", 10),  // a NUL cuts the path to an existing folder
+      "/tmp/a\x01" "b", "/tmp/tab\tname", "/tmp/\xff\xfe", "relative/folder", "C:\\Quorvane视频软件\\输出",
+      "/" + std::string(5000, 'x'),
+  };
+  for (const std::string& value : values) {
+    SCOPED_TRACE(value.substr(0, 40));
+    TempDir dir;
+    const std::string def = (dir / "default").string();
+    IniFile ini(dir.Write("option.ini", "[OutPath]\nOutPath=" + value + "\n[Skin]\nSetSkin=3\n"));
+    EXPECT_EQ(ReadOutputFolder(ini, def), def);
+    EXPECT_TRUE(std::filesystem::is_directory(def));
+    EXPECT_EQ(TempDir::Read(ini.Path()), "[OutPath]\nOutPath=" + def + "\n[Skin]\nSetSkin=3\n");
+    EXPECT_EQ(PeekOutputFolder(ini, "other"), def);
+  }
+}
+
+TEST(Options, ValuesWithControlCharactersAreRepaired) {
+  TempDir dir;
+  IniFile ini(dir.Write("option.ini", std::string("[Options]\nThread_Count=0\nAfter_Done=2") + '\0' +
+                                          "x\nThread_Priority=\x1b[31m1\nOverwrite_File=0\nShow_Preview=1\n"));
+  const StoredOptions o = ReadOptions(ini);
+  EXPECT_EQ(o.afterDone, 0);
+  EXPECT_EQ(o.threadPriority, 3);
+  EXPECT_EQ(o.overwriteFile, 0);
+  EXPECT_EQ(TempDir::Read(ini.Path()),
+            "[Options]\nThread_Count=0\nAfter_Done=0\nThread_Priority=3\nOverwrite_File=0\nShow_Preview=1\n");
+}
+
+TEST(StoredValues, OnlyTextIsAValue) {
+  EXPECT_FALSE(IsMissing("/home/u/Quorvane视频软件/输出"));
+  EXPECT_FALSE(IsMissing("\xF0\x9F\x8E\xB5"));
+  for (const std::string& bad : {std::string(""), std::string("Error"), std::string("a\0b", 3), std::string("a\nb"),
+                                 std::string("\x7f"), std::string("\xC0\x80"), std::string("\xED\xA0\x80"),
+                                 std::string("x\xE5\xB8"), std::string("\xF4\x90\x80\x80")})
+    EXPECT_TRUE(IsMissing(bad)) << bad;
+  EXPECT_TRUE(IsFolderValue("/a"));
+  EXPECT_FALSE(IsFolderValue("a"));
+}

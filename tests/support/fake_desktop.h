@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,9 @@ class ScriptedDialogs final : public app::TUserDialogs {
     QString kind, title, text;
   };
   std::vector<Message> messages;
+  // Runs while an information box is "open": a real box takes the focus,
+  // which tests stand in for here.
+  std::function<void()> whileInformationOpen;
 
   QString OpenFile(QWidget*, const QString& title, const QList<app::FileFilter>& f) override {
     titles << title;
@@ -44,6 +48,7 @@ class ScriptedDialogs final : public app::TUserDialogs {
   }
   void Information(QWidget*, const QString& title, const QString& text) override {
     messages.push_back({"information", title, text});
+    if (whileInformationOpen) whileInformationOpen();
   }
   void Warning(QWidget*, const QString& caption, const QString& text) override {
     messages.push_back({"warning", caption, text});
