@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <deque>
+#include <functional>
 #include <thread>
 
 #include "engine/input_reuse.h"
@@ -57,6 +58,13 @@ struct TFFmpegVCL::Impl {
   TConversionHost Host(int index, TRunControl& control, int threads,
                        const std::shared_ptr<std::vector<std::atomic<bool>>>& previewBusy);
   void PostEndOfBatch();
+  // Posts a report of the batch to the host's thread. One that arrives while
+  // the batch is paused (a worker was on its way with it as the pause came)
+  // is held until the resume or the stop, so that a paused batch is silent.
+  void PostReport(std::function<void()> report);
+  void SendReport(std::function<void()> report);
+  void ReleaseHeld();
+  static std::function<void()> Holdable(const std::shared_ptr<Shared>& shared, std::function<void()> report);
   // Keeps the analysed input of a task that is going for the task rebuilt
   // for the same file.
   void Release(TTask& task) { unheld.Keep(std::move(task.analysed)); }
@@ -84,6 +92,7 @@ struct TFFmpegVCL::Impl {
   mutable std::mutex mutex;
   bool working = false;  // under mutex
   std::unique_ptr<TBatch> batch;
+  std::vector<std::function<void()>> held;  // main thread: reports kept back by a pause, in order
 
   // The tasks of the last batch that have not started may still be given
   // another output path; a worker takes its task's new path as it starts,
@@ -106,9 +115,36 @@ struct TFFmpegVCL::Impl {
 // of it, so that its handler may clear the tasks at once.
 void TFFmpegVCL::Impl::PostEndOfBatch() {
   working = false;
-  dispatcher.Post([s = shared] {
+  PostReport([s = shared] {
     if (s->owner && s->owner->OnTerminate) s->owner->OnTerminate(TTerminateInfo{-1, true, false, ""});
   });
+}
+
+// report as it runs on the host's thread: at once, or held while paused.
+std::function<void()> TFFmpegVCL::Impl::Holdable(const std::shared_ptr<Shared>& shared,
+                                                 std::function<void()> report) {
+  return [s = shared, report = std::move(report)] {
+    if (!s->owner) return;
+    TFFmpegVCL::Impl& engine = *s->owner->d_;
+    if (engine.batch && engine.batch->Control().Paused())
+      engine.held.push_back(report);
+    else
+      report();
+  };
+}
+
+void TFFmpegVCL::Impl::PostReport(std::function<void()> report) {
+  dispatcher.Post(Holdable(shared, std::move(report)));
+}
+
+void TFFmpegVCL::Impl::SendReport(std::function<void()> report) {
+  dispatcher.Send(Holdable(shared, std::move(report)));
+}
+
+// Main thread, before the pause ends: the held reports go first.
+void TFFmpegVCL::Impl::ReleaseHeld() {
+  for (auto& report : held) dispatcher.Post(std::move(report));
+  held.clear();
 }
 
 namespace {
@@ -143,9 +179,9 @@ TConversionHost TFFmpegVCL::Impl::Host(int index, TRunControl& control, int thre
       if (s->owner && s->owner->OnProgress) s->owner->OnProgress(info);
     };
     if (sendProgress.load())
-      dispatcher.Send(deliver);
+      SendReport(deliver);
     else
-      dispatcher.Post(deliver);
+      PostReport(deliver);
   };
   host.previewWanted = [this] { return preview.load(); };
   host.preview = [this, previewBusy, index](TPreviewFrame&& frame) {
@@ -161,6 +197,7 @@ TConversionHost TFFmpegVCL::Impl::Host(int index, TRunControl& control, int thre
 }
 
 void TFFmpegVCL::Impl::Start(int count) {
+  ReleaseHeld();
   std::vector<std::shared_ptr<const TTask>> snapshot(tasks.begin(), tasks.end());
   const int n = static_cast<int>(snapshot.size());
   std::vector<std::string> outputs;
@@ -196,7 +233,7 @@ void TFFmpegVCL::Impl::Start(int count) {
     const bool failed = result.outcome == TOutcome::Failed;
     if (failed) EngineLog(TLogLevel::llError, "Task " + std::to_string(index) + " failed: " + result.message);
     TTerminateInfo info{index, result.outcome == TOutcome::Finished, failed, failed ? result.message : ""};
-    dispatcher.Post([s = shared, info] {
+    PostReport([s = shared, info] {
       if (s->owner && s->owner->OnTerminate) s->owner->OnTerminate(info);
     });
   };
@@ -342,11 +379,13 @@ void TFFmpegVCL::Pause() {
 }
 
 void TFFmpegVCL::Resume() {
+  d_->ReleaseHeld();
   if (d_->batch) d_->batch->Control().Resume();
 }
 
 void TFFmpegVCL::Stop(bool wait) {
   if (!d_->batch) return;
+  d_->ReleaseHeld();
   d_->batch->Stop();
   // The end of the batch is posted, which wakes the wait. Inside a sent
   // OnProgress its worker waits for the handler to return: the wait then
