@@ -13,7 +13,7 @@
 
 #include "engine/av_helpers.h"
 #include "engine/options.h"
-#include "engine/probe.h"
+#include "engine/stream_info.h"
 
 struct TVideoPlan {
   bool enabled = false;

@@ -80,6 +80,10 @@ bool Ffmpeg(const std::string& args) {
   return std::system(cmd.c_str()) == 0;
 }
 
+std::string MadeOnce(const std::string& name, const std::string& args) {
+  return Once(name, [&args](const std::string& p) { return Ffmpeg(args + " " + Quote(p)); });
+}
+
 std::string Clip() {
   return Once("clip.mkv", [](const std::string& p) {
     return Ffmpeg("-f lavfi -i testsrc=size=320x240:rate=25:duration=2 "

@@ -50,6 +50,9 @@ std::string Busy();
 
 // Runs the ffmpeg tool with these arguments (quiet); true on success.
 bool Ffmpeg(const std::string& args);
+// A file of Dir() made once per process by the ffmpeg tool: args followed by
+// the file's path. Fails the test when the tool does.
+std::string MadeOnce(const std::string& name, const std::string& args);
 
 // What decoding a file from end to end found.
 struct Decoded {
