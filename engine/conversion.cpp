@@ -74,8 +74,8 @@ struct Pipe {
 
 class Conversion {
  public:
-  Conversion(const TTask& task, const TConversionHost& host)
-      : task_(task), plan_(task.plan), host_(host), control_(*host.control) {}
+  Conversion(const TTask& task, const TOutputPlan& plan, const TConversionHost& host)
+      : task_(task), plan_(plan), host_(host), control_(*host.control) {}
 
   TConversionResult Run() {
     const bool ok = control_.WaitWhilePaused() && Open() && ReadAll() && Drain() && Finish();
@@ -625,6 +625,14 @@ class Conversion {
 
 TConversionResult RunConversion(const TTask& task, const TConversionHost& host) {
   if (!task.hasOutput) return {TOutcome::Failed, msg::kNoOutputFile};
-  Conversion conversion(task, host);
+  Conversion conversion(task, task.plan, host);
+  return conversion.Run();
+}
+
+TConversionResult RunConversion(const TTask& task, const std::string& outputPath, const TConversionHost& host) {
+  if (!task.hasOutput) return {TOutcome::Failed, msg::kNoOutputFile};
+  TOutputPlan plan = task.plan;
+  plan.path = outputPath;
+  Conversion conversion(task, plan, host);
   return conversion.Run();
 }

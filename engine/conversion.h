@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/cancel.h"
-#include "engine/ffmpeg_vcl.h"
+#include "engine/reports.h"
 #include "engine/task.h"
 
 // What the engine gives a running conversion. The functions are called on
@@ -31,3 +31,6 @@ struct TConversionResult {
 };
 
 TConversionResult RunConversion(const TTask& task, const TConversionHost& host);
+// The same, to the output path given instead of the task's own (an output
+// renamed after the batch began).
+TConversionResult RunConversion(const TTask& task, const std::string& outputPath, const TConversionHost& host);

@@ -45,8 +45,10 @@ enum Column : int {
   colNoVideo,          // "视频能否"
   colTargetType,       // "TargetType"
   colNormType,         // "NormType"
+  colVideoQuality,     // "视频质量": the constant-quality level, -1 = by bit rate
+  colExtOptions,       // "扩展选项": extra engine options of the format
 };
-inline constexpr int kColumnCount = 25;
+inline constexpr int kColumnCount = 27;
 // The columns a batch fills; a start empties them, so that an entry that
 // does not run in it shows nothing of an earlier one.
 inline constexpr int kProgressColumns[] = {colProgress, colFps, colPosition, colOutputSize};

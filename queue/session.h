@@ -2,7 +2,8 @@
 // last added files from, kept in a file beside option.ini (queue.ini in the
 // settings folder) so that closing the window, a crash or a power cut loses
 // none of it. The rows' texts are the master copy of every entry, so the
-// file holds the rows: each entry's 25 columns and the facts of its input.
+// file holds the rows: each entry's columns (all kColumnCount of them) and
+// the facts of its input.
 //
 // The file is ini text of its own:
 //
@@ -13,7 +14,7 @@
 //   [Entry1]
 //   Source=12480000 1 1 2 44100     (duration in microseconds, video, audio,
 //                                    channels, sample rate)
-//   Column1=/home/user/视频/a.avi   (the 25 columns, by their numbers)
+//   Column1=/home/user/视频/a.avi   (every column, by its number)
 //   ...
 //
 // Values escape "\\", line breaks and tabs with a backslash, so that any
