@@ -5,6 +5,7 @@
 #include <functional>
 #include <thread>
 
+#include "engine/encoder_tuning.h"
 #include "engine/input_reuse.h"
 #include "engine/logger.h"
 #include "engine/messages.h"
@@ -26,7 +27,8 @@ struct Shared {
 // targets and containers pick by default).
 constexpr const char* kCatalogueEncoders[] = {
     "mpeg4", "libxvid", "libx264", "mpeg1video", "mpeg2video", "msmpeg4", "wmv2", "rv20", "libmp3lame",
-    "aac", "libvorbis", "libopencore_amrnb", "wmav2", "ac3", "flac", "mp2", "pcm_s16le", "pcm_s16be"};
+    "aac", "libvorbis", "libopencore_amrnb", "wmav2", "ac3", "flac", "mp2", "pcm_s16le", "pcm_s16be",
+    "libx265", "libsvtav1", "libvpx-vp9", "libopus", "alac"};
 constexpr const char* kCatalogueMuxers[] = {"avi", "mp4", "mov", "matroska", "mpeg", "vcd", "svcd", "dvd",
                                             "asf", "3gp", "rm", "mp3", "wav", "adts", "ipod", "ogg",
                                             "ac3", "aiff", "mp2", "flac", "amr"};
@@ -249,6 +251,7 @@ TFFmpegVCL::TFFmpegVCL(TDispatcher& dispatcher) : d_(std::make_unique<Impl>(disp
   d_->shared->owner = this;
   // A file-size limit must fail the write (EFBIG), not kill the process.
   std::signal(SIGXFSZ, SIG_IGN);
+  QuietEncoderLibraries();
 }
 
 TFFmpegVCL::~TFFmpegVCL() {
