@@ -1,7 +1,8 @@
 // One conversion, from the task's input to its output, on the calling worker
 // thread: read, decode, filter, encode, write, in the order of FFmpeg's
 // transcode example, then drain every stage in turn and move the finished
-// file into place.
+// file into place. Each output stream is made by a pipe of its kind
+// (stream_pipe.h); the conversion drives them.
 #pragma once
 
 #include <functional>

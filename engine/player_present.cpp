@@ -44,34 +44,20 @@ class TPlaySession::TPresenter {
   // Shows the pictures that are due; returns how long to wait at most for
   // the next one.
   int64_t ShowPictures(const TLanding& at, bool paused) {
-    TFrameQueue<TPictureItem>& pictures = s_.pictures_;
     while (s_.video_.Present() && !s_.Aborted()) {
       TPictureItem head;  // the facts of the next picture, without the picture
-      const bool has = pictures.Look(0, [&](const TPictureItem& it) {
-        head.Serial = it.Serial;
-        head.End = it.End;
-        head.Pts = it.Pts;
-        head.Duration = it.Duration;
-      });
-      if (!has) return kIdleWaitUs;
+      if (!LookAtHead(&head)) return kIdleWaitUs;
       if (head.Serial != at.Serial) {
-        pictures.TryPop();
+        s_.pictures_.TryPop();
         continue;
       }
       if (head.End) {
         videoEndSerial_ = at.Serial;
-        pictures.TryPop();
+        s_.pictures_.TryPop();
         continue;
       }
       if (landedSerial_ != at.Serial) {
-        // The decoder dropped what ends before the target: this picture is
-        // on show at the target, or the first after it. Playback goes on
-        // from the target; a file opened goes on from its first picture.
-        const int64_t from = at.Serial > 0 ? at.Target : head.Pts;
-        s_.clock_.SetIfUnset(at.Serial, from, TPlayerClock::Now());
-        shownUntil_ = head.Pts + head.Duration;
-        if (auto item = pictures.TryPop()) Show(std::move(*item));
-        Land(at, from);
+        ShowLanding(at, head);
         continue;
       }
       if (paused) return kIdleWaitUs;
@@ -81,24 +67,50 @@ class TPlaySession::TPresenter {
         continue;
       }
       if (head.Pts > *clock) return std::min(kIdleWaitUs, head.Pts - *clock);
-      // Due. When the next picture is due as well this one is late: drop it.
-      bool nextDue = false;
-      pictures.Look(1, [&](const TPictureItem& it) {
-        nextDue = !it.End && it.Serial == at.Serial && it.Pts <= *clock;
-      });
-      auto item = pictures.TryPop();
-      if (!item) continue;
-      if (nextDue) {
-        ++droppedCount_;
-        continue;
-      }
-      shownUntil_ = head.Pts + head.Duration;
-      Show(std::move(*item));
-      ++shownCount_;
-      offsetSum_ += *clock - head.Pts;
-      offsetMax_ = std::max(offsetMax_, *clock - head.Pts);
+      ShowDue(at, head, *clock);
     }
     return kIdleWaitUs;
+  }
+
+  bool LookAtHead(TPictureItem* head) const {
+    return s_.pictures_.Look(0, [&](const TPictureItem& it) {
+      head->Serial = it.Serial;
+      head->End = it.End;
+      head->Pts = it.Pts;
+      head->Duration = it.Duration;
+    });
+  }
+
+  // The first picture of a serial. The decoder dropped what ends before the
+  // target: this picture is on show at the target, or the first after it.
+  // Playback goes on from the target; a file opened goes on from its first
+  // picture.
+  void ShowLanding(const TLanding& at, const TPictureItem& head) {
+    const int64_t from = at.Serial > 0 ? at.Target : head.Pts;
+    s_.clock_.SetIfUnset(at.Serial, from, TPlayerClock::Now());
+    shownUntil_ = head.Pts + head.Duration;
+    if (auto item = s_.pictures_.TryPop()) Show(std::move(*item));
+    Land(at, from);
+  }
+
+  // The head is due at clock. When the next picture is due as well this one
+  // is late: dropped.
+  void ShowDue(const TLanding& at, const TPictureItem& head, int64_t clock) {
+    bool nextDue = false;
+    s_.pictures_.Look(1, [&](const TPictureItem& it) {
+      nextDue = !it.End && it.Serial == at.Serial && it.Pts <= clock;
+    });
+    auto item = s_.pictures_.TryPop();
+    if (!item) return;
+    if (nextDue) {
+      ++droppedCount_;
+      return;
+    }
+    shownUntil_ = head.Pts + head.Duration;
+    Show(std::move(*item));
+    ++shownCount_;
+    offsetSum_ += clock - head.Pts;
+    offsetMax_ = std::max(offsetMax_, clock - head.Pts);
   }
 
   void Show(TPictureItem item) {
