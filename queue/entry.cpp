@@ -27,8 +27,17 @@ int ChoiceStringField(catalogue::ChoiceKind kind) {
   return 0;
 }
 
-// Writes the cells of row that differ from the entry's.
-void Store(Queue& q, int position, const Row& row) {
+// Writes the cells of row that differ from the entry's. When the entry's
+// format or settings differ, its progress columns go as well: a finished
+// mark and a real size describe a conversion of the settings it had, and
+// until the next one the size shown is the estimate of the new ones.
+void Store(Queue& q, int position, Row row) {
+  const Row& before = q.RowAt(position);
+  for (int c = colSelectionCode; c < kColumnCount; ++c)
+    if (row[c] != before[c]) {
+      for (int p : kProgressColumns) row[p].clear();
+      break;
+    }
   for (int c = 0; c < kColumnCount; ++c) q.SetCell(position, c, row[c]);
 }
 

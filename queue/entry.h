@@ -42,6 +42,10 @@ bool ApplyFormat(Queue& q, int row, const FormatChoice& format, const OutputNami
 
 // One choice list's position into the entry's choice string and its value
 // into the settings it overrides.
+//
+// Both forget an earlier conversion's result when they change the entry's
+// settings (its progress columns are emptied: no finished mark, no real size
+// of other settings); a change to the same settings keeps it.
 void ApplyChoice(Queue& q, int row, catalogue::ChoiceKind kind, int position, std::string_view shownText);
 
 struct RenameCheck {

@@ -132,6 +132,26 @@ TEST_F(Entry, AChoiceWritesItsPositionAndTheValueItStandsFor) {
   EXPECT_EQ(Cell(0, colChoices), "000313000004");
 }
 
+TEST_F(Entry, ANewFormatOrChoiceForgetsTheFinishedMarkAndRealSizeOfTheOldSettings) {
+  const auto finish = [this] {
+    q.SetCell(0, colProgress, kFinishedProgress);
+    q.SetCell(0, colOutputSize, "3.20MB");
+  };
+  Add("/in/song.wav", "song.mp3", 100);
+  finish();
+  ApplyFormat(q, 0, Format(100), naming);
+  EXPECT_EQ(Cell(0, colProgress), kFinishedProgress) << "the same format changes nothing";
+  ApplyChoice(q, 0, catalogue::ChoiceKind::AudioBitrate, 10, "128 kbps");
+  EXPECT_EQ(Cell(0, colProgress), kFinishedProgress) << "the choice it already had";
+  ApplyFormat(q, 0, Format(102), naming);
+  EXPECT_EQ(Cell(0, colProgress), "");
+  EXPECT_EQ(Cell(0, colOutputSize), "") << "the estimate of the new format shows";
+  finish();
+  ApplyChoice(q, 0, catalogue::ChoiceKind::SampleRate, 0, "11025");
+  EXPECT_EQ(Cell(0, colProgress), "");
+  EXPECT_EQ(Cell(0, colOutputSize), "");
+}
+
 TEST_F(Entry, ARenameTakesTheFormatsExtensionAndASafeName) {
   dir.Write("taken.mp3", "x");
   std::filesystem::create_directories(dir / "folder.mp3");
