@@ -357,7 +357,10 @@ void TForm1::ApplyState(Operation op) {
 
 // Each command's key; a disabled command's key does nothing, so the keys
 // follow the control-state table with their menu items. Text boxes keep the
-// keys they use themselves (Delete, Ctrl+A in the rename editor).
+// keys they use themselves (Delete, Ctrl+A in the rename editor). Ctrl+A is
+// "select all" everywhere else, and the list takes one entry at a time: it
+// has no command here (least of all 应用到全部, which would rewrite every
+// entry's format at a reflex).
 void TForm1::BuildShortcuts() {
   const auto key = [this](QAction* a, QList<QKeySequence> keys) {
     a->setShortcuts(keys);
@@ -370,7 +373,6 @@ void TForm1::BuildShortcuts() {
   key(N4, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)});
   key(N6, {QKeySequence(Qt::CTRL | Qt::Key_D)});
   key(N7, {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
-  key(N28, {QKeySequence(Qt::CTRL | Qt::Key_A)});
 }
 
 void TForm1::SetButtonImage(QWidget* button, bool greyed) {

@@ -229,7 +229,6 @@ TEST_F(KeptQueue, KeysFollowTheirCommandsEnabledState) {
       {form1->N13, Qt::Key_Delete},         {form1->N26, Qt::Key_F2},
       {form1->N3, Qt::CTRL | Qt::Key_O},    {form1->N4, Qt::CTRL | Qt::SHIFT | Qt::Key_O},
       {form1->N6, Qt::CTRL | Qt::Key_D},    {form1->N7, Qt::CTRL | Qt::Key_Return},
-      {form1->N28, Qt::CTRL | Qt::Key_A},
   };
   for (const auto& k : keys) EXPECT_TRUE(k.action->shortcuts().contains(k.key)) << k.action->text().toStdString();
   form1->show();
@@ -240,6 +239,14 @@ TEST_F(KeptQueue, KeysFollowTheirCommandsEnabledState) {
   QTest::keyClick(form1->lvFiles, Qt::Key_Delete);
   EXPECT_TRUE(dialogs.messages.empty());
   Add({Tone("a.wav"), Tone("b.wav")});
+  // Ctrl+A, the reflex of "select all", changes no entry's format.
+  const std::string code = form1->Entries().Cell(1, queue::colSelectionCode);
+  form1->SelectEntry(0);
+  form1->SelectCategory(1);
+  form1->SelectFormat(5);
+  form1->lvFiles->setFocus();
+  QTest::keyClick(form1->lvFiles, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(form1->Entries().Cell(1, queue::colSelectionCode), code);
   form1->lvFiles->setFocus();
   QTest::keyClick(form1->lvFiles, Qt::Key_F2);
   EXPECT_TRUE(form1->edt->isVisible()) << "F2 renames";
