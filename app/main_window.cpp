@@ -239,6 +239,7 @@ void TForm1::BuildQueuePanel() {
   lvFiles->setEditTriggers(QAbstractItemView::NoEditTriggers);
   // A long path keeps its beginning and its file name; the tooltip has it whole.
   lvFiles->setTextElideMode(Qt::ElideMiddle);
+  lvFiles->setItemDelegateForColumn(queue::colInputFile, new app::PathDelegate(lvFiles));
   lvFiles->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   lvFiles->setAcceptDrops(true);
   lvFiles->viewport()->setAcceptDrops(true);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <QStyle>
 
 #include "queue/output_name.h"
 #include "queue/size_estimate.h"
@@ -63,6 +64,32 @@ void QueueListModel::BeforeReset() { beginResetModel(); }
 void QueueListModel::AfterReset() { endResetModel(); }
 void QueueListModel::RowChanged(int p) {
   emit dataChanged(index(p, 0), index(p, queue::kColumnCount - 1));
+}
+
+QString ElidePath(const QString& path, const QFontMetrics& metrics, int width) {
+  if (metrics.horizontalAdvance(path) <= width) return path;
+  const qsizetype slash = path.lastIndexOf('/');
+  const QString name = path.mid(slash + 1);
+  const QString tail = QString::fromUtf8("…/") + name;
+  const int room = width - metrics.horizontalAdvance(tail);
+  if (slash < 0 || room < 0) return metrics.elidedText(name, Qt::ElideMiddle, width);
+  // The longest beginning of the folder that fits before the tail, measured
+  // piece by piece and then as a whole (glyphs side by side may kern).
+  qsizetype keep = 0;
+  while (keep < slash && metrics.horizontalAdvance(path.left(keep + 1)) <= room) ++keep;
+  const auto shown = [&] { return path.left(keep) + tail; };
+  while (keep > 0 && (path[keep - 1].isHighSurrogate() || metrics.horizontalAdvance(shown()) > width)) --keep;
+  return shown();
+}
+
+void PathDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+  QStyledItemDelegate::initStyleOption(option, index);
+  // Where the style draws the text (a skin's padding included), less the
+  // margin it keeps on either side.
+  const QStyle* style = option->widget ? option->widget->style() : QApplication::style();
+  const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, option, option->widget);
+  const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option->widget) + 1;
+  option->text = ElidePath(option->text, option->fontMetrics, text.width() - 2 * margin);
 }
 
 }  // namespace app

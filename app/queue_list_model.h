@@ -3,10 +3,13 @@
 // "转换大小", the cell shows the estimated output size ("≈12.34MB") in the
 // dimmer colour of placeholder text; the estimate is derived from the row
 // each time, never stored in it. The input and output cells carry their
-// whole path as the tooltip (the view cuts long ones in the middle).
+// whole path as the tooltip (the view cuts long ones in the middle; the
+// input column's delegate cuts a path between its beginning and its file
+// name, so that the name stays readable).
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QStyledItemDelegate>
 #include <functional>
 
 #include "queue/queue.h"
@@ -38,6 +41,20 @@ class QueueListModel final : public QAbstractTableModel, private queue::QueueObs
 
   queue::Queue& q_;
   std::function<QString()> outputFolder_;
+};
+
+// The path as it fits `width` pixels: whole when it fits; else as much of
+// its folder's beginning as fits, "…/" and the file name whole
+// ("/home/user/视…/clip.mp4"); else the file name alone cut in its middle.
+QString ElidePath(const QString& path, const QFontMetrics& metrics, int width);
+
+// Draws a column of paths cut by ElidePath.
+class PathDelegate final : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 };
 
 }  // namespace app

@@ -5,6 +5,7 @@
 #include <QTest>
 #include <fstream>
 
+#include "app/queue_list_model.h"
 #include "engine/probe.h"
 #include "queue/session.h"
 #include "tests/app/window_fixture.h"
@@ -184,6 +185,7 @@ TEST_F(KeptQueue, EstimatesShowBeforeTheStartAndTheStatusLineFollowsTheBatch) {
             QString::fromStdString(form1->Entries().Cell(0, queue::colInputFile)));
   EXPECT_EQ(m->data(m->index(0, queue::colOutputFile), Qt::ToolTipRole).toString(), Q(Output(0)));
   EXPECT_EQ(form1->lvFiles->textElideMode(), Qt::ElideMiddle);
+  EXPECT_TRUE(dynamic_cast<app::PathDelegate*>(form1->lvFiles->itemDelegateForColumn(queue::colInputFile)));
 
   QSignalSpy ended(form1.get(), &TForm1::BatchEnded);
   form5->rbNothing->setChecked(true);
@@ -267,4 +269,25 @@ TEST_F(KeptQueue, KeysFollowTheirCommandsEnabledState) {
   EXPECT_EQ(form1->Entries().Count(), 1);
   for (int i = 0; i < 600 && ended.count() == 0; ++i) ended.wait(100);
   ASSERT_EQ(ended.count(), 1);
+}
+
+TEST(PathCells, ALongPathIsCutBetweenItsFolderAndItsFileNameWhichStaysWhole) {
+  const QFontMetrics m(QApplication::font());
+  const QString path = "/home/user/视频/很长的文件夹名字/another folder/clip 01.mp4";
+  const QString name = "clip 01.mp4";
+  const int nameWidth = m.horizontalAdvance("…/" + name);
+  EXPECT_EQ(app::ElidePath(path, m, m.horizontalAdvance(path)), path) << "a path that fits is whole";
+  for (const int extra : {m.horizontalAdvance("/home/u"), m.horizontalAdvance("/h"), 0}) {
+    const QString shown = app::ElidePath(path, m, nameWidth + extra);
+    SCOPED_TRACE(shown.toStdString());
+    EXPECT_TRUE(shown.endsWith("…/" + name));
+    EXPECT_TRUE(path.startsWith(shown.left(shown.size() - name.size() - 2)));
+    EXPECT_LE(m.horizontalAdvance(shown), nameWidth + extra);
+  }
+  EXPECT_TRUE(app::ElidePath(path, m, nameWidth + m.horizontalAdvance("/home/u")).startsWith("/home/"));
+  // Narrower than the name: the name alone, cut in its middle, keeps its extension.
+  const QString cut = app::ElidePath(path, m, m.horizontalAdvance(name) - 1);
+  EXPECT_TRUE(cut.endsWith(".mp4")) << cut.toStdString();
+  EXPECT_FALSE(cut.contains('/'));
+  EXPECT_EQ(app::ElidePath("clip 01.mp4", m, 1000), "clip 01.mp4");
 }
