@@ -63,6 +63,12 @@ constexpr OutputSizeModel kModels[] = {
     {2901, S::BitRate, 6, 985, 0, 0},
     {2902, S::BitRate, 8, 880, 0, 0},
     {2903, S::BitRate, 8, 880, 0, 0},
+    // Today's sound formats: Opus follows its rate loosely; ALAC keeps the
+    // source's rate and channels unless chosen. Their video formats have no
+    // row: a bit-rate item is reckoned from its rates, marked rough, and the
+    // constant-quality item has no estimate.
+    {606, S::Variable, 0, 0, 0, 0},
+    {607, S::Lossless, 0, 0, 0, 0},
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "catalogue/formats.h"
 #include "catalogue/output_sizes.h"
 #include "queue/entry.h"
+#include "queue/entry_fields.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ constexpr queue::SourceFacts kSound{10'000'000, false, true, 1, 22050};  // 10 s
 
 int64_t Extra(int formatCode, double seconds) {
   const catalogue::OutputSizeModel* m = catalogue::OutputSizeModelFor(formatCode);
+  if (!m) return 0;
   return static_cast<int64_t>(m->extraBytesPerSecond * seconds + m->extraBytes);
 }
 
@@ -45,6 +47,8 @@ TEST(SizeEstimate, DurationTimesTheEntrysRatesPlusWhatItsFormatAdds) {
       {"WAV: 48 kHz stereo samples whatever the source", 102, kSound, 10 * 48000 * 2 * 2, false},
       {"FLAC: about half of its 48 kHz samples, rough", 110, kClip, static_cast<int64_t>(10 * 48000 * 2 * 2 * 0.55), true},
       {"OGG: a loosely followed rate, rough", 105, kClip, 10 * 128000 / 8, true},
+      {"Opus at 128 kbps, a loosely followed rate", 606, kClip, 10 * 128000 / 8, true},
+      {"ALAC: about half of the source's own samples", 607, kSound, static_cast<int64_t>(10 * 22050 * 1 * 2 * 0.55), true},
   };
   for (const auto& c : cases) {
     const queue::Row row = RowOf(c.selectionCode);
@@ -65,6 +69,17 @@ TEST(SizeEstimate, NoEstimateWithoutALengthOrAFixedVideoRate) {
   quality[queue::colVideoBitrate] = "-1";
   EXPECT_FALSE(queue::EstimateOutputSize(quality, kClip));
   EXPECT_TRUE(queue::EstimateOutputSize(quality, kSound)) << "unless there is no picture";
+  // Today's video formats: none for the constant-quality item, a rough one
+  // from the rates of a bit-rate item.
+  queue::Row today = RowOf(600);
+  EXPECT_FALSE(queue::EstimateOutputSize(today, kClip));
+  catalogue::WorkingFields w = queue::SettingsOfRow(today);
+  queue::ApplyChoice(w, catalogue::ChoiceKind::VideoBitrate, "1000 kbps");
+  queue::WriteSettings(w, today);
+  const auto byRate = queue::EstimateOutputSize(today, kClip);
+  ASSERT_TRUE(byRate);
+  EXPECT_EQ(byRate->bytes, 10 * (1000000 + 128000) / 8);
+  EXPECT_TRUE(byRate->rough);
   queue::Row malformed = RowOf(100);
   malformed[queue::colSelectionCode] = "abc";
   EXPECT_FALSE(queue::EstimateOutputSize(malformed, kClip));
