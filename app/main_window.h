@@ -328,6 +328,7 @@ class TForm1 final : public QWidget, private queue::AddHost {
   QString lastAddFolder_;     // where the user last added from: dialogs and chooser open there
   bool sessionRead_ = false;  // nothing is written before the session was read
   std::string sessionWritten_;  // the text the session file holds
+  bool sessionWriteFailing_ = false;  // the failure is logged once, not at each change
   QTimer* sessionTimer_ = nullptr;
   QTimer* statusTimer_ = nullptr;  // refreshes the times while a batch runs
   bool closingForSignal_ = false;

@@ -118,9 +118,13 @@ void TForm1::WriteSession() {
   std::string text = queue::SessionText(queue_, lastAddFolder_.toStdString());
   if (text == sessionWritten_) return;
   if (!settings::ReplaceFileAtomically(SessionFile(), text)) {
-    AddLog(QString::fromStdString("***Session file not written: " + SessionFile().string()));
+    // Tried again at the next change; said once until a write succeeds.
+    if (!sessionWriteFailing_)
+      AddLog(QString::fromStdString("***Session file not written: " + SessionFile().string()));
+    sessionWriteFailing_ = true;
     return;
   }
+  sessionWriteFailing_ = false;
   sessionWritten_ = std::move(text);
 }
 

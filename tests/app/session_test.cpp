@@ -131,6 +131,23 @@ TEST_F(KeptQueue, ADamagedSessionFileIsSetAsideWithALogLineAndAFreshOneBegins) {
   EXPECT_EQ(s->rows.size(), 1u);
 }
 
+TEST_F(KeptQueue, ASessionFileThatCannotBeWrittenIsLoggedOnceAndWrittenWhenItCanBeAgain) {
+  // Something else stands where the file goes: every write fails.
+  std::filesystem::create_directories(form1->SessionFile() / "in the way");
+  Add({Tone("a.wav"), Tone("b.wav")});
+  form1->SelectEntry(0);
+  for (int position : {3, 4, 5}) {
+    form1->bsSkinComboBox3->SelectPosition(position);
+    QApplication::processEvents();
+  }
+  EXPECT_EQ(form1->LogText().count("***Session file not written"), 1) << form1->LogText().toStdString();
+  std::filesystem::remove_all(form1->SessionFile());
+  form1->bsSkinComboBox3->SelectPosition(6);
+  const auto s = Stored();
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->rows.size(), 2u);
+}
+
 TEST_F(KeptQueue, ApplyToAllGivesAMixedQueueOneFormatAndTheOutputsFollowIt) {
   Add({Tone("sound.wav")});                     // MP3
   Add({Clip("film.mp4")}, 1, 0);                // AVI
