@@ -109,6 +109,44 @@ std::optional<std::vector<Section>> Sections(std::string_view text, std::string*
   return sections;
 }
 
+const std::string* Key(const std::map<std::string, std::string>& keys, const std::string& k) {
+  const auto it = keys.find(k);
+  return it == keys.end() ? nullptr : &it->second;
+}
+
+// Section [Entry<number>] into the session's rows and facts; false, with why
+// set, when it is not such an entry.
+bool ParseEntry(const Section& sec, int number, Session& s, std::string& why) {
+  const std::string where = "entry " + std::to_string(number);
+  if (sec.name != "Entry" + std::to_string(number)) {
+    why = where + " is missing";
+    return false;
+  }
+  const std::string* source = Key(sec.keys, "Source");
+  const auto facts = source ? ParseFacts(*source) : std::nullopt;
+  if (!facts) {
+    why = where + ": no readable Source";
+    return false;
+  }
+  Row row;
+  for (int c = 0; c < kColumnCount; ++c) {
+    const std::string* cell = Key(sec.keys, "Column" + std::to_string(c + 1));
+    const auto value = cell ? Unescape(*cell) : std::nullopt;
+    if (!value) {
+      why = where + ": column " + std::to_string(c + 1) + " is missing or badly escaped";
+      return false;
+    }
+    row[c] = *value;
+  }
+  if (row[colInputFile].empty()) {
+    why = where + ": no input file";
+    return false;
+  }
+  s.rows.push_back(std::move(row));
+  s.facts.push_back(*facts);
+  return true;
+}
+
 }  // namespace
 
 std::string SessionText(const Queue& q, const std::string& lastAddFolder) {
@@ -138,59 +176,27 @@ std::optional<Session> ParseSession(std::string_view text, std::string* error) {
     return std::nullopt;
   }
   const auto& head = (*sections)[0].keys;
-  const auto key = [](const std::map<std::string, std::string>& keys, const std::string& k) -> const std::string* {
-    const auto it = keys.find(k);
-    return it == keys.end() ? nullptr : &it->second;
-  };
   int version = 0, entries = -1;
-  const std::string* v = key(head, "Version");
+  const std::string* v = Key(head, "Version");
   if (!v || !ReadNumber(*v, version) || version != kVersion) {
     why = "version " + (v ? *v : std::string("(none)")) + " is not " + std::to_string(kVersion);
     return std::nullopt;
   }
-  const std::string* n = key(head, "Entries");
+  const std::string* n = Key(head, "Entries");
   if (!n || !ReadNumber(*n, entries) || entries < 0 || entries != static_cast<int>(sections->size()) - 1) {
     why = "the entry count does not match the entries";
     return std::nullopt;
   }
   Session s;
-  const std::string* folder = key(head, "LastAddFolder");
+  const std::string* folder = Key(head, "LastAddFolder");
   const auto unescapedFolder = folder ? Unescape(*folder) : std::optional<std::string>("");
   if (!unescapedFolder) {
     why = "a bad escape in LastAddFolder";
     return std::nullopt;
   }
   s.lastAddFolder = *unescapedFolder;
-  for (int i = 1; i <= entries; ++i) {
-    const Section& sec = (*sections)[i];
-    const std::string where = "entry " + std::to_string(i);
-    if (sec.name != "Entry" + std::to_string(i)) {
-      why = where + " is missing";
-      return std::nullopt;
-    }
-    const std::string* source = key(sec.keys, "Source");
-    const auto facts = source ? ParseFacts(*source) : std::nullopt;
-    if (!facts) {
-      why = where + ": no readable Source";
-      return std::nullopt;
-    }
-    Row row;
-    for (int c = 0; c < kColumnCount; ++c) {
-      const std::string* cell = key(sec.keys, "Column" + std::to_string(c + 1));
-      const auto value = cell ? Unescape(*cell) : std::nullopt;
-      if (!value) {
-        why = where + ": column " + std::to_string(c + 1) + " is missing or badly escaped";
-        return std::nullopt;
-      }
-      row[c] = *value;
-    }
-    if (row[colInputFile].empty()) {
-      why = where + ": no input file";
-      return std::nullopt;
-    }
-    s.rows.push_back(std::move(row));
-    s.facts.push_back(*facts);
-  }
+  for (int i = 1; i <= entries; ++i)
+    if (!ParseEntry((*sections)[i], i, s, why)) return std::nullopt;
   return s;
 }
 
