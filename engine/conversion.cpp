@@ -1,7 +1,6 @@
 #include "engine/conversion.h"
 
 #include <algorithm>
-#include <cinttypes>
 #include <map>
 #include <memory>
 #include <optional>
@@ -26,13 +25,6 @@ using Clock = std::chrono::steady_clock;
 // Packets that may wait for a stream whose decoder has not yet told its
 // format before that stream is given up.
 constexpr size_t kMaxQueuedPackets = 4096;
-
-std::string TimeText(int64_t us) {
-  const int64_t s = std::max<int64_t>(us, 0) / 1000000;
-  char buf[32];
-  snprintf(buf, sizeof buf, "%02" PRId64 ":%02" PRId64 ":%02" PRId64, s / 3600, s / 60 % 60, s % 60);
-  return buf;
-}
 
 // The streams an output may have, in their output order, and the pipe that
 // makes each from the input stream the demuxer chose.
@@ -129,8 +121,8 @@ class Conversion final : private TPipeHost {
       return Fail("The output file is the input file itself: \"" + plan_.path + "\"");
     if (!demux_.Open(task_, control_, &error_)) return false;
     if (demux_.DurationUs() > 0 && demux_.SkipUs() >= demux_.DurationUs())
-      return Fail("The start offset " + TimeText(demux_.SkipUs()) + " lies beyond the end of the input (" +
-                  TimeText(demux_.DurationUs()) + ")");
+      return Fail("The start offset " + msg::TimeText(demux_.SkipUs()) + " lies beyond the end of the input (" +
+                  msg::TimeText(demux_.DurationUs()) + ")");
     if (!muxer_.Create(plan_, control_, &error_)) return false;
     Note(TLogLevel::llInfo, "converting \"" + task_.inputPath + "\" to \"" + plan_.path + "\"");
     for (const std::string& note : plan_.notes) Note(TLogLevel::llWarning, note);
@@ -241,8 +233,8 @@ class Conversion final : private TPipeHost {
     if (readToEnd_ && plan_.length <= 0 && !demux_.DurationEstimated()) {
       const int64_t expected = demux_.RemainingUs();
       if (expected > 0 && expected - reached > std::max<int64_t>(500000, expected * 3 / 100))
-        Note(TLogLevel::llWarning, "the input ended at " + TimeText(reached) + " of the " + TimeText(expected) +
-                                       " its header announces: converted what it holds");
+        Note(TLogLevel::llWarning, "the input ended at " + msg::TimeText(reached) + " of the " +
+                                       msg::TimeText(expected) + " its header announces: converted what it holds");
     }
     for (const auto& p : pipes_) p->NoteDamage();
     if (!Hold() || !muxer_.Finish(&error_)) return false;

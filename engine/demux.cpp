@@ -1,22 +1,15 @@
 #include "engine/demux.h"
 
-#include <cinttypes>
 
 #include "engine/logger.h"
 #include "engine/media_input.h"
+#include "engine/messages.h"
 
 namespace {
 
 // Read errors noted one by one, and in all, before the input is taken to end.
 constexpr int kReadErrorsNoted = 3;
 constexpr int kMaxReadErrors = 1000;
-
-std::string TimeText(int64_t us) {
-  const int64_t s = std::max<int64_t>(us, 0) / 1000000;
-  char buf[32];
-  snprintf(buf, sizeof buf, "%02" PRId64 ":%02" PRId64 ":%02" PRId64, s / 3600, s / 60 % 60, s % 60);
-  return buf;
-}
 
 }  // namespace
 
@@ -98,12 +91,13 @@ bool TDemuxer::SkipDamage(int err) {
   const bool ended = at < 0 || at == lastErrorAt_ || (pb && avio_feof(pb)) || ++readErrors_ > kMaxReadErrors;
   lastErrorAt_ = at;
   if (ended) {
-    notes_.push_back("the input could not be read past " + TimeText(reachedUs_) + " (" + av::ErrorText(err) +
+    notes_.push_back("the input could not be read past " + msg::TimeText(reachedUs_) + " (" + av::ErrorText(err) +
                      "): converting what was read");
     return false;
   }
   if (readErrors_ <= kReadErrorsNoted)
-    notes_.push_back("damaged data in the input after " + TimeText(reachedUs_) + " skipped: " + av::ErrorText(err));
+    notes_.push_back("damaged data in the input after " + msg::TimeText(reachedUs_) +
+                     " skipped: " + av::ErrorText(err));
   else if (readErrors_ == kReadErrorsNoted + 1)
     notes_.push_back("more damaged data in the input skipped; not noted one by one");
   return true;

@@ -1,6 +1,7 @@
 // The engine's own texts for the errors it reports, in one place.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace msg {
@@ -21,5 +22,8 @@ std::string InvalidOption(const std::string& name, const std::string& value,
                           const std::string& target, const std::string& reason);
 // File for preset "name" not found
 std::string PresetNotFound(const std::string& preset);
+
+// A time in the input for the log: "00:01:05" (negative times read 0).
+std::string TimeText(int64_t us);
 
 }  // namespace msg
