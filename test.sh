@@ -25,7 +25,9 @@ export SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:suppressions=$PWD/scripts/tsan.supp}
+# die_after_fork=0: the window's tests start programs (QProcess, D-Bus) from
+# a process with threads; the child only runs exec.
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:die_after_fork=0:suppressions=$PWD/scripts/tsan.supp}
 
 args=(--test-dir "$dir" --output-on-failure --timeout 600 -j2)
 [[ "$mode" != normal ]] && args+=(-L sanitize)

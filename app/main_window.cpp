@@ -278,6 +278,8 @@ void TForm1::BuildSettingsTabs() {
   bsSkinOfficeComboBox2 = new app::TFormatCombo(50, 48, general);
   bsSkinOfficeComboBox2->setObjectName("bsSkinOfficeComboBox2");
   bsSkinOfficeComboBox2->setGeometry(131, 23 - 20, 140, 51);
+  // Every category at once, without scrolling.
+  bsSkinOfficeComboBox2->setMaxVisibleItems(static_cast<int>(catalogue::Categories().size()));
   bsSkinOfficeComboBox1 = new app::TFormatCombo(60, 32, general);
   bsSkinOfficeComboBox1->setObjectName("bsSkinOfficeComboBox1");
   bsSkinOfficeComboBox1->setGeometry(277, 23 - 20, 456, 51);

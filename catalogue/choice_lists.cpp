@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "catalogue/formats.h"
+#include "catalogue/profiles.h"
 
 namespace catalogue {
 namespace {
@@ -34,6 +34,19 @@ constexpr std::string_view kS3[] = {"22050", "32000", "44100", "48000"};
 constexpr std::string_view kZ1[] = {"保持原视频模式", "普通视频4:3模式", "宽屏视频16:9模式", "宽屏视频37:20模式", "宽屏视频47:20模式"};
 constexpr std::string_view kZ2[] = {"保持原视频模式", "普通视频4:3模式"};
 constexpr std::string_view kZ3[] = {"无视频"};
+// Today's formats: picture sizes of 16:9 screens, the constant-quality mode
+// of each encoder first (its level in the text), rates of today's cameras,
+// Opus's own rates and its one sample rate, lossless sound.
+constexpr std::string_view kR7[] = {"保持原分辨率", "426*240", "640*360", "854*480", "1280*720", "1920*1080", "2560*1440", "3840*2160"};
+constexpr std::string_view kV8[] = {"恒定质量 (CRF 28)", "500 kbps", "800 kbps", "1000 kbps", "1500 kbps", "2000 kbps", "3000 kbps", "4000 kbps", "6000 kbps", "8000 kbps"};
+constexpr std::string_view kV9[] = {"恒定质量 (CRF 35)", "500 kbps", "800 kbps", "1000 kbps", "1500 kbps", "2000 kbps", "3000 kbps", "4000 kbps", "6000 kbps", "8000 kbps"};
+constexpr std::string_view kV10[] = {"恒定质量 (CRF 33)", "500 kbps", "800 kbps", "1000 kbps", "1500 kbps", "2000 kbps", "3000 kbps", "4000 kbps", "6000 kbps", "8000 kbps"};
+constexpr std::string_view kV11[] = {"恒定质量 (CRF 23)", "800 kbps", "1000 kbps", "1500 kbps", "2000 kbps", "3000 kbps", "4000 kbps", "6000 kbps", "8000 kbps", "12000 kbps"};
+constexpr std::string_view kF5[] = {"保持原帧速率", "15.00", "23.98", "24.00", "25.00", "29.97", "30.00", "50.00", "59.94", "60.00"};
+constexpr std::string_view kA5[] = {"32 kbps", "48 kbps", "64 kbps", "96 kbps", "128 kbps", "160 kbps", "192 kbps", "256 kbps"};
+constexpr std::string_view kA6[] = {"无损压缩"};
+constexpr std::string_view kS4[] = {"48000"};
+constexpr std::string_view kS5[] = {"保持原采样率", "44100", "48000", "88200", "96000"};
 
 constexpr ChoiceList kLists[] = {
     {"R1", kR1},
@@ -63,6 +76,16 @@ constexpr ChoiceList kLists[] = {
     {"Z1", kZ1},
     {"Z2", kZ2},
     {"Z3", kZ3},
+    {"R7", kR7},
+    {"V8", kV8},
+    {"V9", kV9},
+    {"V10", kV10},
+    {"V11", kV11},
+    {"F5", kF5},
+    {"A5", kA5},
+    {"A6", kA6},
+    {"S4", kS4},
+    {"S5", kS5},
 };
 
 constexpr const ChoiceList* L(std::string_view name) {
@@ -116,6 +139,14 @@ constexpr FormatChoices kChoices[] = {
     {311, {{{L("R5"), 9}, {L("V7"), 3}, {L("F4"), 7}, {L("A4"), 2}, {L("S3"), 3}, {L("Z1"), 2}}}},
     {312, {{{L("R5"), 3}, {L("V7"), 3}, {L("F4"), 7}, {L("A4"), 2}, {L("S3"), 3}, {L("Z1"), 0}}}},
     {313, {{{L("R5"), 6}, {L("V7"), 3}, {L("F4"), 7}, {L("A4"), 2}, {L("S3"), 3}, {L("Z1"), 0}}}},
+    {600, {{{L("R7"), 0}, {L("V8"), 0}, {L("F5"), 0}, {L("A1"), 10}, {L("S1"), 5}, {L("Z1"), 0}}}},
+    {601, {{{L("R7"), 0}, {L("V8"), 0}, {L("F5"), 0}, {L("A5"), 3}, {L("S4"), 0}, {L("Z1"), 0}}}},
+    {602, {{{L("R7"), 0}, {L("V9"), 0}, {L("F5"), 0}, {L("A1"), 10}, {L("S1"), 5}, {L("Z1"), 0}}}},
+    {603, {{{L("R7"), 0}, {L("V9"), 0}, {L("F5"), 0}, {L("A5"), 3}, {L("S4"), 0}, {L("Z1"), 0}}}},
+    {604, {{{L("R7"), 0}, {L("V10"), 0}, {L("F5"), 0}, {L("A5"), 3}, {L("S4"), 0}, {L("Z1"), 0}}}},
+    {605, {{{L("R7"), 0}, {L("V11"), 0}, {L("F5"), 0}, {L("A1"), 10}, {L("S1"), 5}, {L("Z1"), 0}}}},
+    {606, {{{L("R3"), 0}, {L("V6"), 0}, {L("F3"), 0}, {L("A5"), 4}, {L("S4"), 0}, {L("Z3"), 0}}}},
+    {607, {{{L("R3"), 0}, {L("V6"), 0}, {L("F3"), 0}, {L("A6"), 0}, {L("S5"), 0}, {L("Z3"), 0}}}},
     {1000, {{{L("R6"), 4}, {L("V1"), 3}, {L("F1"), 9}, {L("A1"), 10}, {L("S1"), 4}, {L("Z1"), 0}}}},
     {1001, {{{L("R1"), 0}, {L("V1"), 4}, {L("F1"), 9}, {L("A1"), 10}, {L("S1"), 4}, {L("Z1"), 0}}}},
     {1002, {{{L("R1"), 0}, {L("V1"), 4}, {L("F1"), 9}, {L("A1"), 10}, {L("S1"), 4}, {L("Z1"), 0}}}},
@@ -136,8 +167,8 @@ const FormatChoices* ChoicesFor(int formatCode) {
 }
 
 bool ListEnabled(int formatCode, ChoiceKind kind) {
-  const auto entry = FindByFormatCode(formatCode);
-  const bool audio = entry && entry->category->audio;
+  const Profile* profile = ProfileFor(formatCode);
+  const bool audio = profile && profile->disableVideo;
   return !audio || kind == ChoiceKind::AudioBitrate || kind == ChoiceKind::SampleRate;
 }
 

@@ -11,7 +11,16 @@ constexpr Category kCategories[] = {
     {2, "MP4视频", 10, 10, false},
     {3, "iPod视频", 3, 3, false},
     {4, "MP3音频", 29, 29, true},
+    // Today's formats, appended so that every earlier position and code
+    // stays. Group 6: its format codes 600-607 meet none of the five groups'
+    // (0-14, 100-112, 300-313, 1000-1004, 2900-2903), and equal its own
+    // selection codes. It holds video and sound formats alike.
+    {5, "新式格式", 6, 6, false},
 };
+
+// The categories the catalogue has always had: their 51 formats keep their
+// codes, titles and positions.
+constexpr int kOriginalCategories = 5;
 
 // Grouped by format group, each group in list order.
 constexpr Format kFormats[] = {
@@ -102,6 +111,23 @@ constexpr Format kFormats[] = {
      "为iPod touch优化的MPEG-4视频预置方案.(320*240)"},
     {3, 13, "iPod touch MPEG-4 (480X320)视频(*.mp4)",
      "为iPod touch优化的MPEG-4视频预置方案.(480X320)"},
+    // group 6
+    {6, 0, "MP4 H.265/HEVC视频(*.mp4)",
+     "新一代高效视频编码,同样画质下体积约为H.264的一半,新款手机和电视都能播放"},
+    {6, 1, "MKV H.265/HEVC视频(*.mkv)",
+     "Matroska封装的H.265高效视频,配Opus音频,适合电脑和电视盒子播放"},
+    {6, 2, "MP4 AV1视频(*.mp4)",
+     "开放免费的新一代AV1视频编码,压缩率高于H.265,新款浏览器和手机都支持"},
+    {6, 3, "WebM AV1视频(*.webm)",
+     "WebM封装的AV1视频,配Opus音频,适合网页播放和上传视频网站"},
+    {6, 4, "WebM VP9视频(*.webm)",
+     "开放免费的VP9视频编码,配Opus音频,各种浏览器都支持的网页视频格式"},
+    {6, 5, "MP4 H.264网页与手机通用视频(*.mp4)",
+     "兼容性最好的H.264视频,索引在文件开头,可边下载边播放,网页和手机通用"},
+    {6, 6, "Opus - 新一代音频格式(*.opus)",
+     "开放免费的高音质音频编码,低码率下音质优于MP3和AAC,适合网络传输"},
+    {6, 7, "M4A - ALAC苹果无损音频格式(*.m4a)",
+     "苹果公司的无损音频编码,完整保留CD音质,iPhone和iTunes都支持"},
     // group 10
     {10, 0, "MP4机播放的MP4视频格式(*.mp4)",
      "为各种MP4机优化的MPEG-4视频预置方案"},
@@ -158,7 +184,11 @@ ListPositions DecodeSelectionCode(int code) {
 }
 
 std::string ExtensionFromTitle(std::string_view title) {
-  // The four characters before the closing bracket: ".mp3", "flac", "*.rm".
+  // What the closing "(*.ext)" names: ".mp3", ".flac", ".rm", ".webm".
+  const size_t open = title.rfind("(*.");
+  if (open != std::string_view::npos && title.back() == ')' && open + 4 < title.size())
+    return std::string(title.substr(open + 2, title.size() - open - 3));
+  // Otherwise the four characters before the closing bracket: ".mp3", "flac", "*.rm".
   if (title.size() < 5) return {};
   std::string ext(title.substr(title.size() - 5, 4));
   if (ext == "flac" || ext == "aiff") return "." + ext;
@@ -166,12 +196,20 @@ std::string ExtensionFromTitle(std::string_view title) {
   return ext;
 }
 
-std::vector<Entry> AllFormats() {
+namespace {
+std::vector<Entry> FormatsOfCategories(std::span<const Category> categories) {
   std::vector<Entry> all;
-  for (const Category& c : kCategories)
+  for (const Category& c : categories)
     for (const Format& f : FormatsOfGroup(c.group)) all.push_back({&c, &f});
   return all;
 }
+}  // namespace
+
+std::vector<Entry> AllFormats() {
+  return FormatsOfCategories(std::span(kCategories).first(kOriginalCategories));
+}
+
+std::vector<Entry> EveryFormat() { return FormatsOfCategories(kCategories); }
 
 std::optional<Entry> FindBySelectionCode(int code) {
   const ListPositions p = DecodeSelectionCode(code);
@@ -182,7 +220,7 @@ std::optional<Entry> FindBySelectionCode(int code) {
 }
 
 std::optional<Entry> FindByFormatCode(int code) {
-  for (const Entry& e : AllFormats())
+  for (const Entry& e : EveryFormat())
     if (e.formatCode() == code) return e;
   return std::nullopt;
 }

@@ -1,5 +1,7 @@
-// The output catalogue: five categories, each standing for one format group,
-// and the formats of each group. Pure data with lookups; no Qt.
+// The output catalogue: six categories, each standing for one format group,
+// and the formats of each group. The first five hold the 51 formats the
+// program has always had; the sixth, "新式格式" (group 6), today's formats.
+// Pure data with lookups; no Qt.
 #pragma once
 
 #include <optional>
@@ -15,7 +17,7 @@ struct Category {
   std::string_view caption;
   int icon;   // icon number; equals the group number
   int group;  // format group this category stands for
-  bool audio; // its formats have no video
+  bool audio; // all its formats have no video (a mixed category says false)
 };
 
 struct Format {
@@ -25,7 +27,7 @@ struct Format {
   std::string_view description;
 };
 
-// The five categories in list order.
+// The six categories in list order.
 std::span<const Category> Categories();
 const Category* CategoryAt(int position);
 // Group of a category position; -1 when there is no such category.
@@ -50,17 +52,23 @@ struct ListPositions {
 // format code - 100 r. Positions may name no format; callers check.
 ListPositions DecodeSelectionCode(int code);
 
-// The output extension from a title ending "(*.ext)": ".mp3", ".rm", ".flac".
+// The output extension from a title ending "(*.ext)": ".mp3", ".rm", ".flac",
+// ".webm".
 std::string ExtensionFromTitle(std::string_view title);
 
-// Every format with its category, in catalogue order (category 0 first).
 struct Entry {
   const Category* category;
   const Format* format;
   int formatCode() const { return FormatCode(format->group, format->index); }
   int selectionCode() const { return SelectionCode(category->position, format->index); }
 };
+// The 51 formats of the five original categories with their category, in
+// catalogue order (category 0 first): the formats whose codes, titles and
+// positions are fixed.
 std::vector<Entry> AllFormats();
+// Every format of every category: the 51 followed by the sixth category's.
+// What the category list offers and the lookups below find.
+std::vector<Entry> EveryFormat();
 // The entry of a selection code, if it names a format.
 std::optional<Entry> FindBySelectionCode(int code);
 // The entry of a format code, if it names a format reachable from a category.

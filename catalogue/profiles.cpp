@@ -51,6 +51,20 @@ constexpr Profile kProfiles[] = {
     {311, ".mp4", ".mp4", "libxvid", "", "640*480", "25", "16:9", 1200000, "libfaac", "2", "48000", 128000, false, "", ""},
     {312, ".mp4", ".mp4", "libxvid", "", "320*240", "25", "", 768000, "libfaac", "2", "48000", 128000, false, "", ""},
     {313, ".mp4", ".mp4", "libxvid", "", "480*320", "25", "", 1000000, "libfaac", "2", "48000", 128000, false, "", ""},
+    // Today's formats: the video bit rate comes from the list (constant
+    // quality first); the engine tags H.265 in MP4 "hvc1". Opus runs at 48 kHz
+    // only; ALAC keeps the source's rate unless another is chosen.
+    {600, ".mp4", ".mp4", "libx265", "", "", "", "", -1, "aac", "2", "48000", 128000, false, "", ""},
+    {601, ".mkv", ".mkv", "libx265", "", "", "", "", -1, "libopus", "2", "48000", 96000, false, "", ""},
+    {602, ".mp4", ".mp4", "libsvtav1", "", "", "", "", -1, "aac", "2", "48000", 128000, false, "", ""},
+    {603, ".webm", ".webm", "libsvtav1", "", "", "", "", -1, "libopus", "2", "48000", 96000, false, "", ""},
+    {604, ".webm", ".webm", "libvpx-vp9", "", "", "", "", -1, "libopus", "2", "48000", 96000, false, "", ""},
+    // The web profile: High profile (what phones and browsers decode) and
+    // the index at the front, so that the file plays while it downloads.
+    {605, ".mp4", ".mp4", "libx264", "", "", "", "", -1, "aac", "2", "48000", 128000, false, "", "",
+     "profile:v=high;movflags=+faststart"},
+    {606, ".opus", ".opus", "", "", "", "", "", -1, "libopus", "2", "48000", 128000, true, "", ""},
+    {607, ".m4a", ".m4a", "", "", "", "", "", -1, "alac", "", "", -1, true, "", ""},
     {1000, ".mp4", ".mp4", "mpeg4", "", "320*240", "25", "", 528000, "libmp3lame", "2", "44100", 128000, false, "", ""},
     {1001, ".mp4", ".mp4", "mpeg4", "", "", "25", "", 768000, "libmp3lame", "2", "44100", 128000, false, "", ""},
     {1002, ".mp4", ".mp4", "libx264", "", "", "25", "", 1200000, "libmp3lame", "2", "44100", 128000, false, "", ""},

@@ -24,6 +24,7 @@ struct Profile {
   bool disableVideo;
   std::string_view targetType;  // "vcd", "svcd", "dvd" or empty
   std::string_view normType;    // "PAL" or empty
+  std::string_view extOptions = {};  // extra engine options ("movflags=+faststart;..."), mostly empty
 };
 
 // nullptr for a code the catalogue lacks.

@@ -30,7 +30,7 @@ void WorkingFields::Reset() {
 }
 
 int32_t BitrateFromText(std::string_view text) {
-  if (text == "无视频") return kLeftToEngine;
+  if (text == "无视频" || text == kLossless || text.starts_with(kConstantQuality)) return kLeftToEngine;
   std::string number(text.substr(0, text.find("kbps")));
   // Rounded, so that "7.95 kbps" gives 7950 whatever the binary fraction.
   return static_cast<int32_t>(std::lround(std::strtod(number.c_str(), nullptr) * 1000.0));
@@ -46,11 +46,18 @@ std::string ChoiceValue(ChoiceKind kind, std::string_view text) {
     case ChoiceKind::AudioBitrate:
       return std::to_string(BitrateFromText(text));
     case ChoiceKind::SampleRate:
-      return std::string(text);
+      return text == kKeepSampleRate ? std::string(kAuto) : std::string(text);
     case ChoiceKind::Scaling:
       return AspectFromText(text);
   }
   return {};
+}
+
+std::string QualityValue(std::string_view text) {
+  const size_t crf = text.find("CRF ");
+  if (!text.starts_with(kConstantQuality) || crf == std::string_view::npos) return std::to_string(kNotSet);
+  const std::string level(text.substr(crf + 4, text.find(')', crf) - crf - 4));
+  return std::to_string(std::atoi(level.c_str()));
 }
 
 }  // namespace catalogue

@@ -23,6 +23,13 @@ inline constexpr int32_t kNotSet = -1;
 inline constexpr int32_t kLeftToEngine = -1000;     // "无视频" and the disc formats
 inline constexpr int32_t kLeftToEngineToo = -2000;  // accepted as -1000, never produced
 
+// Words of the lists of today's formats: the constant-quality item of a video
+// bit-rate list names its level ("恒定质量 (CRF 28)"), lossless sound has no
+// bit rate, and a sample rate may be kept.
+inline constexpr std::string_view kConstantQuality = "恒定质量";
+inline constexpr std::string_view kLossless = "无损压缩";
+inline constexpr std::string_view kKeepSampleRate = "保持原采样率";
+
 struct WorkingFields {
   std::string Video_AddFileName;  // not reset
   std::string Video_OutPutFileName;
@@ -42,6 +49,8 @@ struct WorkingFields {
   std::string Video_AudioVolume = "256";
   int32_t Video_VideoBitrate = kNotSet;  // or kLeftToEngine
   int32_t Video_AudioBitrate = kNotSet;  // or kLeftToEngine (kLeftToEngineToo)
+  int32_t Video_VideoQuality = kNotSet;  // constant-quality level (CRF) of the video encoder
+  std::string Video_ExtOptions;          // extra engine options, "name=value" separated by ";"
   bool Video_DisableVideo = false;
 
   // Every field back to its reset value, except Video_AddFileName.
@@ -52,7 +61,12 @@ struct WorkingFields {
 // column ("1280*720", "", "816000", "7400", "44100", "16:9").
 std::string ChoiceValue(ChoiceKind kind, std::string_view shownText);
 
-// "816 kbps" -> 816000, "7.4 kbps" -> 7400, "无视频" -> kLeftToEngine.
+// "816 kbps" -> 816000, "7.4 kbps" -> 7400, "无视频", "无损压缩" and a
+// constant-quality item -> kLeftToEngine (no bit rate: the encoder's own).
 int32_t BitrateFromText(std::string_view shownText);
+
+// The level a video bit-rate item asks for: "恒定质量 (CRF 28)" -> "28"; any
+// other item -> kNotSet, as text for the queue column.
+std::string QualityValue(std::string_view shownText);
 
 }  // namespace catalogue

@@ -66,7 +66,7 @@ int FormatsCommand(const Args& args) {
   if (parsed.Has("help")) return std::cout << UsageText(), 0;
   if (!parsed.operands.empty()) return UsageError("formats takes no file: " + parsed.operands.front());
   const bool json = parsed.Has("json");
-  const auto all = catalogue::AllFormats();
+  const auto all = catalogue::EveryFormat();
   if (json) {
     JsonWriter j;
     j.BeginArray();

@@ -1,5 +1,9 @@
 #include "engine/av_helpers.h"
 
+extern "C" {
+#include <libswresample/swresample.h>
+}
+
 #include <new>
 
 namespace av {
@@ -8,6 +12,31 @@ std::string ErrorText(int err) {
   char buf[AV_ERROR_MAX_STRING_SIZE] = {};
   if (av_strerror(err, buf, sizeof buf) < 0) return "Error number " + std::to_string(err);
   return buf;
+}
+
+bool CheckLibraryVersions(std::string* error) {
+  struct Library {
+    const char* name;
+    unsigned built;
+    unsigned (*running)();
+  };
+  const Library libraries[] = {
+      {"libavutil", LIBAVUTIL_VERSION_INT, avutil_version},
+      {"libavcodec", LIBAVCODEC_VERSION_INT, avcodec_version},
+      {"libavformat", LIBAVFORMAT_VERSION_INT, avformat_version},
+      {"libavfilter", LIBAVFILTER_VERSION_INT, avfilter_version},
+      {"libswscale", LIBSWSCALE_VERSION_INT, swscale_version},
+      {"libswresample", LIBSWRESAMPLE_VERSION_INT, swresample_version},
+  };
+  for (const Library& lib : libraries) {
+    const unsigned running = lib.running();
+    if (AV_VERSION_MAJOR(running) == AV_VERSION_MAJOR(lib.built)) continue;
+    *error = std::string(lib.name) + " " + std::to_string(AV_VERSION_MAJOR(running)) + "." +
+             std::to_string(AV_VERSION_MINOR(running)) + " does not match the version " +
+             std::to_string(AV_VERSION_MAJOR(lib.built)) + " the engine was built for";
+    return false;
+  }
+  return true;
 }
 
 std::string FileUrl(const std::string& path) { return "file:" + path; }

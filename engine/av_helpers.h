@@ -22,6 +22,10 @@ namespace av {
 // FFmpeg's text for an error code ("No such file or directory").
 std::string ErrorText(int err);
 
+// The FFmpeg libraries found at run time have the major versions the engine
+// was built for. False with *error naming the first that does not.
+bool CheckLibraryVersions(std::string* error);
+
 // The URL under which libavformat opens a local path. The "file:" prefix
 // keeps a colon in a file name from being read as a protocol.
 std::string FileUrl(const std::string& path);

@@ -1,14 +1,15 @@
 // One conversion, from the task's input to its output, on the calling worker
 // thread: read, decode, filter, encode, write, in the order of FFmpeg's
 // transcode example, then drain every stage in turn and move the finished
-// file into place.
+// file into place. Each output stream is made by a pipe of its kind
+// (stream_pipe.h); the conversion drives them.
 #pragma once
 
 #include <functional>
 #include <string>
 
 #include "engine/cancel.h"
-#include "engine/ffmpeg_vcl.h"
+#include "engine/reports.h"
 #include "engine/task.h"
 
 // What the engine gives a running conversion. The functions are called on
@@ -31,3 +32,6 @@ struct TConversionResult {
 };
 
 TConversionResult RunConversion(const TTask& task, const TConversionHost& host);
+// The same, to the output path given instead of the task's own (an output
+// renamed after the batch began).
+TConversionResult RunConversion(const TTask& task, const std::string& outputPath, const TConversionHost& host);

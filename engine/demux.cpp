@@ -25,13 +25,14 @@ bool TDemuxer::Open(const TTask& task, TRunControl& control, std::string* error)
   media::OpenRequest request;
   if (!InputRequest(task, &options, &request, error)) return false;
   request.interrupt = control.InterruptCallback();
+  request.analysed = &task.analysed;
   ic_ = media::OpenInput(request, error);
   if (!ic_) return false;
 
   const TOutputPlan& plan = task.plan;
-  const int program = task.input.ProgramID;
-  if (plan.video.enabled) video_ = media::BestStream(ic_.get(), AVMEDIA_TYPE_VIDEO, program);
-  if (plan.audio.enabled) audio_ = media::BestStream(ic_.get(), AVMEDIA_TYPE_AUDIO, program);
+  const media::TStreamChoice chosen = media::ChooseStreams(ic_.get(), task.input.ProgramID);
+  if (plan.video.enabled) video_ = chosen.video;
+  if (plan.audio.enabled) audio_ = chosen.audio;
   if (plan.subtitles)
     subtitle_ = av_find_best_stream(ic_.get(), AVMEDIA_TYPE_SUBTITLE, -1, video_ >= 0 ? video_ : audio_, nullptr, 0);
   if (subtitle_ < 0) subtitle_ = -1;

@@ -7,7 +7,7 @@
 
 #include "engine/av_helpers.h"
 #include "engine/options.h"
-#include "engine/probe.h"
+#include "engine/stream_info.h"
 
 struct TDiscPreset {
   const char* videoCodec;

@@ -1,7 +1,6 @@
 #include "engine/dispatcher.h"
 
 #include <algorithm>
-#include <chrono>
 
 TQueueDispatcher::TQueueDispatcher() : main_(std::this_thread::get_id()) {}
 
@@ -16,6 +15,7 @@ void TQueueDispatcher::Send(std::function<void()> fn) {
   {
     std::lock_guard lock(mutex_);
     items_.push_back(Item{std::move(fn), true, &ran});
+    ++events_;
     changed_.notify_all();
   }
   if (wake_) wake_();
@@ -29,9 +29,16 @@ void TQueueDispatcher::Post(std::function<void()> fn) {
   {
     std::lock_guard lock(mutex_);
     items_.push_back(Item{std::move(fn), false, nullptr});
+    ++events_;
     changed_.notify_all();
   }
   if (wake_) wake_();
+}
+
+void TQueueDispatcher::Wake() {
+  std::lock_guard lock(mutex_);
+  ++events_;
+  changed_.notify_all();
 }
 
 bool TQueueDispatcher::RunOne(bool sentOnly) {
@@ -45,8 +52,10 @@ bool TQueueDispatcher::RunOne(bool sentOnly) {
     item = std::move(*it);
     items_.erase(it);
   }
+  if (item.ran) ++sentDepth_;
   item.fn();
   if (item.ran) {
+    --sentDepth_;
     std::lock_guard lock(mutex_);
     *item.ran = true;
     changed_.notify_all();
@@ -65,17 +74,37 @@ int TQueueDispatcher::RunPending() {
   return n;
 }
 
-bool TQueueDispatcher::WaitFor(const std::function<bool()>& done, int timeoutMs) {
-  using namespace std::chrono;
-  const auto deadline = steady_clock::now() + milliseconds(timeoutMs);
+bool TQueueDispatcher::Wait(const std::function<bool()>& done, bool sentOnly,
+                            std::optional<Clock::time_point> deadline, std::optional<Clock::duration> relook) {
   for (;;) {
-    RunPending();
+    uint64_t seen;
+    {
+      std::lock_guard lock(mutex_);
+      seen = events_;
+    }
+    while (RunOne(sentOnly))
+      if (done()) return true;
     if (done()) return true;
-    const auto now = steady_clock::now();
-    if (now >= deadline) return false;
-    // done() may turn true without a call arriving, so look again soon.
+    const auto now = Clock::now();
+    if (deadline && now >= *deadline) return false;
     std::unique_lock lock(mutex_);
-    changed_.wait_until(lock, std::min(deadline, now + milliseconds(5)),
-                        [&] { return !items_.empty(); });
+    const auto changed = [&] { return events_ != seen; };
+    if (deadline || relook) {
+      auto until = Clock::time_point::max();
+      if (deadline) until = *deadline;
+      if (relook) until = std::min(until, now + *relook);
+      changed_.wait_until(lock, until, changed);
+    } else {
+      changed_.wait(lock, changed);
+    }
   }
+}
+
+bool TQueueDispatcher::ServeUntil(const std::function<bool()>& done) {
+  if (sentDepth_ > 0) return done();
+  return Wait(done, true, std::nullopt, std::nullopt);
+}
+
+bool TQueueDispatcher::WaitFor(const std::function<bool()>& done, int timeoutMs) {
+  return Wait(done, false, Clock::now() + std::chrono::milliseconds(timeoutMs), std::chrono::milliseconds(5));
 }

@@ -7,6 +7,40 @@ extern "C" {
 #include "engine/encoder_limits.h"
 #include "engine/messages.h"
 
+namespace {
+
+// The bit rate and its limits, over what the options set; the picture's
+// size and rate are set already.
+void SetRateControl(AVCodecContext* c, const TVideoPlan& plan, AVRational rate) {
+  if (plan.bitRate > 0) c->bit_rate = plan.bitRate;
+  if (plan.maxRate > 0) c->rc_max_rate = plan.maxRate;
+  if (plan.minRate > 0) c->rc_min_rate = plan.minRate;
+  if (plan.bufSize > 0) c->rc_buffer_size = static_cast<int>(plan.bufSize);
+  // A maximum rate needs a buffer to be kept to; two seconds' worth.
+  if (plan.maxRate > 0 && plan.bufSize <= 0) c->rc_buffer_size = static_cast<int>(std::min<int64_t>(plan.maxRate * 2, INT_MAX));
+  if (plan.tolerance > 0) c->bit_rate_tolerance = static_cast<int>(plan.tolerance);
+  if (plan.maxPacketBytes > 0) {
+    // A rate-control buffer no larger than the container's limit keeps every
+    // picture within it (the encoder raises the quantizer of a picture that
+    // would overflow it); refilled each picture, it leaves the average alone.
+    const int limit = plan.maxPacketBytes * 8 * 9 / 10;
+    if (c->rc_buffer_size <= 0 || c->rc_buffer_size > limit) c->rc_buffer_size = limit;
+    c->rc_max_rate = std::max<int64_t>(c->rc_max_rate, int64_t(c->rc_buffer_size) * rate.num / std::max(rate.den, 1));
+  }
+  // MPEG-1/2 write each picture's buffer delay in 16 bits of 90 kHz ticks
+  // (FFmpeg aborts the process when it overflows): the maximum rate must
+  // carry even a coarsely quantized picture (2 bits a pixel) within 0.7 s.
+  // Disc sizes never need more than their presets give; only outsized
+  // pictures raise it.
+  if ((plan.codec->id == AV_CODEC_ID_MPEG1VIDEO || plan.codec->id == AV_CODEC_ID_MPEG2VIDEO) &&
+      c->rc_buffer_size > 0) {
+    const int64_t needed = int64_t(c->width) * c->height * 2 * 10 / 7;
+    if (c->rc_max_rate < needed) c->rc_max_rate = needed;
+  }
+}
+
+}  // namespace
+
 int TEncoder::ApplyOptions(const av::OptionList& options, std::string* error) {
   for (const auto& [key, value] : options) {
     const int ret = av_opt_set(ctx_.get(), key.c_str(), value.c_str(), AV_OPT_SEARCH_CHILDREN);
@@ -40,32 +74,8 @@ bool TEncoder::OpenVideo(const TVideoPlan& plan, const TFilterGraph& graph, AVRa
               int64_t(plan.aspect.den) * c->width, 255);
   c->framerate = rate;
   c->time_base = av_inv_q(rate);
-  if (plan.bitRate > 0) c->bit_rate = plan.bitRate;
-  if (plan.maxRate > 0) c->rc_max_rate = plan.maxRate;
-  if (plan.minRate > 0) c->rc_min_rate = plan.minRate;
-  if (plan.bufSize > 0) c->rc_buffer_size = static_cast<int>(plan.bufSize);
-  // A maximum rate needs a buffer to be kept to; two seconds' worth.
-  if (plan.maxRate > 0 && plan.bufSize <= 0) c->rc_buffer_size = static_cast<int>(std::min<int64_t>(plan.maxRate * 2, INT_MAX));
-  if (plan.tolerance > 0) c->bit_rate_tolerance = static_cast<int>(plan.tolerance);
-  if (plan.maxPacketBytes > 0) {
-    // A rate-control buffer no larger than the container's limit keeps every
-    // picture within it (the encoder raises the quantizer of a picture that
-    // would overflow it); refilled each picture, it leaves the average alone.
-    const int limit = plan.maxPacketBytes * 8 * 9 / 10;
-    if (c->rc_buffer_size <= 0 || c->rc_buffer_size > limit) c->rc_buffer_size = limit;
-    c->rc_max_rate = std::max<int64_t>(c->rc_max_rate, int64_t(c->rc_buffer_size) * rate.num / std::max(rate.den, 1));
-  }
+  SetRateControl(c, plan, rate);
   if (plan.gop > 0) c->gop_size = plan.gop;
-  // MPEG-1/2 write each picture's buffer delay in 16 bits of 90 kHz ticks
-  // (FFmpeg aborts the process when it overflows): the maximum rate must
-  // carry even a coarsely quantized picture (2 bits a pixel) within 0.7 s.
-  // Disc sizes never need more than their presets give; only outsized
-  // pictures raise it.
-  if ((plan.codec->id == AV_CODEC_ID_MPEG1VIDEO || plan.codec->id == AV_CODEC_ID_MPEG2VIDEO) &&
-      c->rc_buffer_size > 0) {
-    const int64_t needed = int64_t(c->width) * c->height * 2 * 10 / 7;
-    if (c->rc_max_rate < needed) c->rc_max_rate = needed;
-  }
   if (plan.tag) c->codec_tag = plan.tag;
   if (globalHeader) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   c->thread_count = threads;

@@ -1,13 +1,12 @@
 #include "engine/ffmpeg_vcl.h"
 
 #include <csignal>
+#include <deque>
+#include <functional>
 #include <thread>
 
-extern "C" {
-#include <libavfilter/avfilter.h>
-#include <libswresample/swresample.h>
-}
-
+#include "engine/encoder_tuning.h"
+#include "engine/input_reuse.h"
 #include "engine/logger.h"
 #include "engine/messages.h"
 #include "engine/output_plan.h"
@@ -28,16 +27,12 @@ struct Shared {
 // targets and containers pick by default).
 constexpr const char* kCatalogueEncoders[] = {
     "mpeg4", "libxvid", "libx264", "mpeg1video", "mpeg2video", "msmpeg4", "wmv2", "rv20", "libmp3lame",
-    "aac", "libvorbis", "libopencore_amrnb", "wmav2", "ac3", "flac", "mp2", "pcm_s16le", "pcm_s16be"};
+    "aac", "libvorbis", "libopencore_amrnb", "wmav2", "ac3", "flac", "mp2", "pcm_s16le", "pcm_s16be",
+    "libx265", "libsvtav1", "libvpx-vp9", "libopus", "alac"};
 constexpr const char* kCatalogueMuxers[] = {"avi", "mp4", "mov", "matroska", "mpeg", "vcd", "svcd", "dvd",
                                             "asf", "3gp", "rm", "mp3", "wav", "adts", "ipod", "ogg",
                                             "ac3", "aiff", "mp2", "flac", "amr"};
 
-struct LibraryVersion {
-  const char* name;
-  unsigned built;
-  unsigned (*running)();
-};
 
 }  // namespace
 
@@ -62,7 +57,28 @@ struct TFFmpegVCL::Impl {
     }
   }
   void Start(int count);
+  TConversionHost Host(int index, TRunControl& control, int threads,
+                       const std::shared_ptr<std::vector<std::atomic<bool>>>& previewBusy);
   void PostEndOfBatch();
+  // Posts a report of the batch to the host's thread. One that arrives while
+  // the batch is paused (a worker was on its way with it as the pause came)
+  // is held until the resume or the stop, so that a paused batch is silent.
+  void PostReport(std::function<void()> report);
+  void SendReport(std::function<void()> report);
+  void ReleaseHeld();
+  static std::function<void()> Holdable(const std::shared_ptr<Shared>& shared, std::function<void()> report);
+  // Keeps the analysed input of a task that is going for the task rebuilt
+  // for the same file.
+  void Release(TTask& task) { unheld.Keep(std::move(task.analysed)); }
+  // task holds an analysed input: only the latest few tasks keep theirs, so
+  // that a long queue does not hold every file open.
+  void Held(const std::shared_ptr<TTask>& task) {
+    holders.push_back(task);
+    while (holders.size() > media::TAnalysedInputs::kMax) {
+      if (auto oldest = holders.front().lock()) oldest->analysed = {};
+      holders.pop_front();
+    }
+  }
 
   TDispatcher& dispatcher;
   std::shared_ptr<Shared> shared;
@@ -70,11 +86,15 @@ struct TFFmpegVCL::Impl {
   bool loaded = false;
   TFFProbe probe;
   std::vector<std::shared_ptr<TTask>> tasks;
+  // Main thread, while no batch runs: analysed inputs that no task holds,
+  // and the tasks that hold one, oldest first.
+  media::TAnalysedInputs unheld;
+  std::deque<std::weak_ptr<TTask>> holders;
 
   mutable std::mutex mutex;
   bool working = false;  // under mutex
   std::unique_ptr<TBatch> batch;
-  int handlerDepth = 0;  // main thread: inside OnProgress whose worker waits
+  std::vector<std::function<void()>> held;  // main thread: reports kept back by a pause, in order
 
   // The tasks of the last batch that have not started may still be given
   // another output path; a worker takes its task's new path as it starts,
@@ -97,12 +117,89 @@ struct TFFmpegVCL::Impl {
 // of it, so that its handler may clear the tasks at once.
 void TFFmpegVCL::Impl::PostEndOfBatch() {
   working = false;
-  dispatcher.Post([s = shared] {
+  PostReport([s = shared] {
     if (s->owner && s->owner->OnTerminate) s->owner->OnTerminate(TTerminateInfo{-1, true, false, ""});
   });
 }
 
+// report as it runs on the host's thread: at once, or held while paused.
+std::function<void()> TFFmpegVCL::Impl::Holdable(const std::shared_ptr<Shared>& shared,
+                                                 std::function<void()> report) {
+  return [s = shared, report = std::move(report)] {
+    if (!s->owner) return;
+    TFFmpegVCL::Impl& engine = *s->owner->d_;
+    if (engine.batch && engine.batch->Control().Paused())
+      engine.held.push_back(report);
+    else
+      report();
+  };
+}
+
+void TFFmpegVCL::Impl::PostReport(std::function<void()> report) {
+  dispatcher.Post(Holdable(shared, std::move(report)));
+}
+
+void TFFmpegVCL::Impl::SendReport(std::function<void()> report) {
+  dispatcher.Send(Holdable(shared, std::move(report)));
+}
+
+// Main thread, before the pause ends: the held reports go first.
+void TFFmpegVCL::Impl::ReleaseHeld() {
+  for (auto& report : held) dispatcher.Post(std::move(report));
+  held.clear();
+}
+
+namespace {
+
+// The running tasks share the cores: with one at a time FFmpeg picks its own
+// thread counts; with several each gets its share.
+int CodecThreads(int atOnce) {
+#if defined(__SANITIZE_THREAD__)
+  // FFmpeg's own threads synchronise through atomics ThreadSanitizer cannot
+  // see; under it the codecs run on the worker threads alone.
+  (void)atOnce;
+  return 1;
+#else
+  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  return atOnce == 1 ? 0 : std::max(1, cores / atOnce);
+#endif
+}
+
+}  // namespace
+
+// What task index of the batch is given as it runs on its worker: its
+// reports go to the host through the dispatcher.
+TConversionHost TFFmpegVCL::Impl::Host(int index, TRunControl& control, int threads,
+                                       const std::shared_ptr<std::vector<std::atomic<bool>>>& previewBusy) {
+  TConversionHost host;
+  host.taskIndex = index;
+  host.control = &control;
+  host.codecThreads = threads;
+  host.progressIntervalMs = [this] { return progressInterval.load(); };
+  host.progress = [this](const TProgressInfo& info) {
+    auto deliver = [s = shared, info] {
+      if (s->owner && s->owner->OnProgress) s->owner->OnProgress(info);
+    };
+    if (sendProgress.load())
+      SendReport(deliver);
+    else
+      PostReport(deliver);
+  };
+  host.previewWanted = [this] { return preview.load(); };
+  host.preview = [this, previewBusy, index](TPreviewFrame&& frame) {
+    // One picture of a task on its way at a time: a slow host never piles
+    // pictures up.
+    if ((*previewBusy)[index].exchange(true)) return;
+    dispatcher.Post([s = shared, previewBusy, index, frame = std::move(frame)] {
+      (*previewBusy)[index] = false;
+      if (s->owner && s->owner->OnPreviewFrame) s->owner->OnPreviewFrame(frame);
+    });
+  };
+  return host;
+}
+
 void TFFmpegVCL::Impl::Start(int count) {
+  ReleaseHeld();
   std::vector<std::shared_ptr<const TTask>> snapshot(tasks.begin(), tasks.end());
   const int n = static_cast<int>(snapshot.size());
   std::vector<std::string> outputs;
@@ -115,18 +212,7 @@ void TFFmpegVCL::Impl::Start(int count) {
     return;
   }
   working = true;
-  // The running tasks share the cores: with one at a time FFmpeg picks its
-  // own thread counts; with several each gets its share.
-  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  const int atOnce = std::min(count, n);
-#if defined(__SANITIZE_THREAD__)
-  // FFmpeg's own threads synchronise through atomics ThreadSanitizer cannot
-  // see; under it the codecs run on the worker threads alone.
-  const int threads = 1;
-  (void)cores;
-#else
-  const int threads = atOnce == 1 ? 0 : std::max(1, cores / atOnce);
-#endif
+  const int threads = CodecThreads(std::min(count, n));
   auto previewBusy = std::make_shared<std::vector<std::atomic<bool>>>(n);
   renames = std::make_shared<Renames>();
   renames->started.assign(n, false);
@@ -135,51 +221,21 @@ void TFFmpegVCL::Impl::Start(int count) {
   TBatch::Hooks hooks;
   hooks.priority = [this] { return priority.load(); };
   hooks.run = [this, snapshot, threads, previewBusy, renames = renames](int index, TRunControl& control) {
-    TConversionHost host;
-    host.taskIndex = index;
-    host.control = &control;
-    host.codecThreads = threads;
-    host.progressIntervalMs = [this] { return progressInterval.load(); };
-    host.progress = [this](const TProgressInfo& info) {
-      const bool send = sendProgress.load();
-      // Only a sent report has its worker waiting for the handler.
-      auto deliver = [s = shared, info, this, send] {
-        if (!s->owner || !s->owner->OnProgress) return;
-        if (send) ++handlerDepth;
-        s->owner->OnProgress(info);
-        if (send) --handlerDepth;
-      };
-      if (send)
-        dispatcher.Send(deliver);
-      else
-        dispatcher.Post(deliver);
-    };
-    host.previewWanted = [this] { return preview.load(); };
-    host.preview = [this, previewBusy, index](TPreviewFrame&& frame) {
-      // One picture of a task on its way at a time: a slow host never
-      // piles pictures up.
-      if ((*previewBusy)[index].exchange(true)) return;
-      dispatcher.Post([s = shared, previewBusy, index, frame = std::move(frame)] {
-        (*previewBusy)[index] = false;
-        if (s->owner && s->owner->OnPreviewFrame) s->owner->OnPreviewFrame(frame);
-      });
-    };
     std::string renamed;
     {
       std::lock_guard guard(renames->mutex);
       renames->started[index] = true;
       renamed.swap(renames->path[index]);
     }
+    const TConversionHost host = Host(index, control, threads, previewBusy);
     if (renamed.empty()) return RunConversion(*snapshot[index], host);
-    TTask task = *snapshot[index];
-    task.plan.path = task.output.FileName = renamed;
-    return RunConversion(task, host);
+    return RunConversion(*snapshot[index], renamed, host);
   };
   hooks.ended = [this](int index, const TConversionResult& result) {
     const bool failed = result.outcome == TOutcome::Failed;
     if (failed) EngineLog(TLogLevel::llError, "Task " + std::to_string(index) + " failed: " + result.message);
     TTerminateInfo info{index, result.outcome == TOutcome::Finished, failed, failed ? result.message : ""};
-    dispatcher.Post([s = shared, info] {
+    PostReport([s = shared, info] {
       if (s->owner && s->owner->OnTerminate) s->owner->OnTerminate(info);
     });
   };
@@ -195,6 +251,7 @@ TFFmpegVCL::TFFmpegVCL(TDispatcher& dispatcher) : d_(std::make_unique<Impl>(disp
   d_->shared->owner = this;
   // A file-size limit must fail the write (EFBIG), not kill the process.
   std::signal(SIGXFSZ, SIG_IGN);
+  QuietEncoderLibraries();
 }
 
 TFFmpegVCL::~TFFmpegVCL() {
@@ -207,23 +264,7 @@ bool TFFmpegVCL::AVLibLoaded() const { return d_->loaded; }
 
 bool TFFmpegVCL::LoadAVLib(const std::string& folder) {
   (void)folder;  // the libraries are linked; the folder of the original program has no use here
-  const LibraryVersion libs[] = {
-      {"libavutil", LIBAVUTIL_VERSION_INT, avutil_version},
-      {"libavcodec", LIBAVCODEC_VERSION_INT, avcodec_version},
-      {"libavformat", LIBAVFORMAT_VERSION_INT, avformat_version},
-      {"libavfilter", LIBAVFILTER_VERSION_INT, avfilter_version},
-      {"libswscale", LIBSWSCALE_VERSION_INT, swscale_version},
-      {"libswresample", LIBSWRESAMPLE_VERSION_INT, swresample_version},
-  };
-  for (const LibraryVersion& lib : libs) {
-    const unsigned running = lib.running();
-    if (AV_VERSION_MAJOR(running) != AV_VERSION_MAJOR(lib.built)) {
-      d_->lastError = std::string(lib.name) + " " + std::to_string(AV_VERSION_MAJOR(running)) + "." +
-                      std::to_string(AV_VERSION_MINOR(running)) + " does not match the version " +
-                      std::to_string(AV_VERSION_MAJOR(lib.built)) + " the engine was built for";
-      return false;
-    }
-  }
+  if (!av::CheckLibraryVersions(&d_->lastError)) return false;
   for (const char* name : kCatalogueEncoders)
     if (!FindEncoder(name))
       EngineLog(TLogLevel::llWarning, std::string("Encoder \"") + name +
@@ -247,11 +288,16 @@ int TFFmpegVCL::AddTask(const std::string& fileName, TInputOptions& options) {
   auto task = std::make_shared<TTask>();
   task->input = options;
   task->inputPath = fileName;
+  // The add has just probed the file it checks as a task.
+  media::TAnalysedInput probed;
+  d_->probe.HandOverAnalysed(&probed);
+  d_->unheld.Keep(std::move(probed));
   std::string error;
-  if (!OpenTaskInput(*task, &error)) {
+  if (!OpenTaskInput(*task, d_->unheld.TakeFor(fileName, options.FileFormat), &error)) {
     d_->lastError = error;
     return -1;
   }
+  if (!task->analysed.Empty()) d_->Held(task);
   d_->tasks.push_back(std::move(task));
   d_->renames.reset();
   return static_cast<int>(d_->tasks.size()) - 1;
@@ -304,6 +350,7 @@ bool TFFmpegVCL::RenameOutput(int taskIndex, const std::string& fileName) {
 bool TFFmpegVCL::RemoveTask(int taskIndex) {
   d_->CheckIdle("RemoveTask");
   if (!d_->Task(taskIndex)) return false;
+  d_->Release(*d_->tasks[taskIndex]);
   d_->tasks.erase(d_->tasks.begin() + taskIndex);
   d_->renames.reset();  // the indices of the last batch no longer hold
   return true;
@@ -312,6 +359,7 @@ bool TFFmpegVCL::RemoveTask(int taskIndex) {
 void TFFmpegVCL::ClearTasks() {
   d_->CheckIdle("ClearTasks");
   d_->ReleaseBatch();
+  for (auto& task : d_->tasks) d_->Release(*task);
   d_->tasks.clear();
   d_->renames.reset();
 }
@@ -334,20 +382,18 @@ void TFFmpegVCL::Pause() {
 }
 
 void TFFmpegVCL::Resume() {
+  d_->ReleaseHeld();
   if (d_->batch) d_->batch->Control().Resume();
 }
 
 void TFFmpegVCL::Stop(bool wait) {
   if (!d_->batch) return;
+  d_->ReleaseHeld();
   d_->batch->Stop();
-  // Inside OnProgress a worker waits for the handler to return: waiting for
-  // the workers here would wait for ever, so the stop only asks.
-  if (!wait || d_->handlerDepth > 0) return;
-  while (d_->Working()) {
-    d_->dispatcher.Serve();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  d_->ReleaseBatch();
+  // The end of the batch is posted, which wakes the wait. Inside a sent
+  // OnProgress its worker waits for the handler to return: the wait then
+  // returns at once and the stop only asks.
+  if (wait && d_->dispatcher.ServeUntil([this] { return !d_->Working(); })) d_->ReleaseBatch();
 }
 
 bool TFFmpegVCL::Working() const { return d_->Working(); }

@@ -13,53 +13,21 @@
 // under the output's name and never harms a file already there.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "engine/dispatcher.h"
 #include "engine/options.h"
+#include "engine/reports.h"
+#include "engine/thread_priority.h"
 
 // Raised by an operation refused in the engine's current state, e.g.
 // "Cannot ClearTasks while working.".
 class EEngineError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
-};
-
-enum class TThreadPriority { tpIdle, tpLowest, tpLower, tpNormal };
-
-struct TProgressInfo {
-  int32_t TaskIndex = -1;
-  int32_t FileIndex = 0;
-  int32_t FrameNumber = 0;
-  int32_t FPS = 0;
-  float Quality = 0;
-  float BitRate = 0;
-  int64_t CurrentSize = 0;      // bytes written so far
-  int64_t CurrentDuration = 0;  // output media time converted, microseconds
-  int64_t TotalDuration = 0;    // length to convert, microseconds; <= 0 unknown
-};
-
-// TaskIndex -1: the whole batch has ended (Finished true, no exception).
-// A stopped task, or one a stop kept from starting: Finished and Exception
-// both false. A failed one: Exception true with FFmpeg's or the engine's text.
-struct TTerminateInfo {
-  int32_t TaskIndex = -1;
-  bool Finished = false;
-  bool Exception = false;
-  std::string ExceptionMsg;
-};
-
-// The latest converted picture of a running task, 24-bit RGB, rows packed.
-struct TPreviewFrame {
-  int32_t TaskIndex = -1;
-  int Width = 0;
-  int Height = 0;
-  std::vector<uint8_t> Rgb;  // Width * Height * 3 bytes
 };
 
 class TFFProbe;
@@ -121,7 +89,8 @@ class TFFmpegVCL {
   // batch. With wait, returns once every task has ended and the end of the
   // batch has been handed to the dispatcher (so ClearTasks may follow at
   // once), serving the dispatcher's Send calls meanwhile. Called from inside
-  // a sent OnProgress (whose worker waits for the handler) it does not wait.
+  // a sent call (a sent OnProgress, whose worker waits for the handler) it
+  // does not wait.
   void Stop(bool wait);
   // True from Start until the end-of-batch report is handed to the
   // dispatcher: its handler already sees false and may clear the tasks.

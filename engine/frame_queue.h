@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -15,40 +16,57 @@ class TFrameQueue {
  public:
   explicit TFrameQueue(size_t capacity) : capacity_(capacity) {}
 
+  // Called after every push and pop, outside the queue's lock, so that a
+  // thread waiting elsewhere for the queue to change looks again. Set before
+  // the threads start.
+  void SetOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
+
   // Waits while the queue is full. False (item dropped) once aborted.
   bool Push(T item) {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return aborted_ || items_.size() < capacity_; });
-    if (aborted_) return false;
-    bytes_ += item.Bytes();
-    items_.push_back(std::move(item));
-    changed_.notify_all();
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [&] { return aborted_ || items_.size() < capacity_; });
+      if (aborted_) return false;
+      Put(std::move(item));
+    }
+    Changed();
     return true;
   }
 
   // Never waits; false when full or aborted.
   bool TryPush(T item) {
-    std::lock_guard lock(mutex_);
-    if (aborted_ || items_.size() >= capacity_) return false;
-    bytes_ += item.Bytes();
-    items_.push_back(std::move(item));
-    changed_.notify_all();
+    {
+      std::lock_guard lock(mutex_);
+      if (aborted_ || items_.size() >= capacity_) return false;
+      Put(std::move(item));
+    }
+    Changed();
     return true;
   }
 
   // Waits for an item; nothing once aborted.
   std::optional<T> Pop() {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return aborted_ || !items_.empty(); });
-    if (aborted_) return std::nullopt;
-    return Take();
+    std::optional<T> item;
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [&] { return aborted_ || !items_.empty(); });
+      if (aborted_) return std::nullopt;
+      item = Take();
+    }
+    Changed();
+    return item;
   }
 
   // Never waits; nothing when empty or aborted.
   std::optional<T> TryPop() {
-    std::lock_guard lock(mutex_);
-    if (aborted_ || items_.empty()) return std::nullopt;
-    return Take();
+    std::optional<T> item;
+    {
+      std::lock_guard lock(mutex_);
+      if (aborted_ || items_.empty()) return std::nullopt;
+      item = Take();
+    }
+    Changed();
+    return item;
   }
 
   // Calls look(item) on the item at position i (0 = next to pop), under the
@@ -99,6 +117,14 @@ class TFrameQueue {
   }
 
  private:
+  void Put(T item) {
+    bytes_ += item.Bytes();
+    items_.push_back(std::move(item));
+    changed_.notify_all();
+  }
+  void Changed() {
+    if (onChange_) onChange_();
+  }
   T Take() {
     T item = std::move(items_.front());
     items_.pop_front();
@@ -113,4 +139,5 @@ class TFrameQueue {
   std::deque<T> items_;
   size_t bytes_ = 0;
   bool aborted_ = false;
+  std::function<void()> onChange_;
 };

@@ -118,8 +118,8 @@ av::InputFormatPtr OpenInput(const OpenRequest& request, std::string* error) {
   if (!MayOpen(request.path, error)) return nullptr;
   // An input kept after an earlier look is in the state a fresh analysis
   // leaves; with options of its own the opener needs a fresh open.
-  if (!request.options || request.options->Empty()) {
-    if (av::InputFormatPtr kept = TakeKept(request.path, request.formatName)) {
+  if (request.analysed && (!request.options || request.options->Empty())) {
+    if (av::InputFormatPtr kept = request.analysed->Take(request.path, request.formatName)) {
       kept->interrupt_callback = request.interrupt;
       return kept;
     }
@@ -157,14 +157,19 @@ av::InputFormatPtr OpenInput(const OpenRequest& request, std::string* error) {
     *error = av::ErrorText(ret == AVERROR_EOF ? AVERROR_INVALIDDATA : ret);
     return nullptr;
   }
-  if (BestStream(ic.get(), AVMEDIA_TYPE_VIDEO) < 0 && BestStream(ic.get(), AVMEDIA_TYPE_AUDIO) < 0) {
+  if (ChooseStreams(ic.get()).None()) {
     *error = msg::kNoMediaStream;
     return nullptr;
   }
   return ic;
 }
 
-int BestStream(AVFormatContext* ic, AVMediaType type, int programId) {
+namespace {
+
+// The ffmpeg tool's rule: a stream it can decode, with its parameters known;
+// then the default one; then the largest picture or the most channels; then
+// the highest bit rate. Cover art is never the video.
+int BestStream(const AVFormatContext* ic, AVMediaType type, int programId) {
   int best = -1;
   std::tuple<int, int, int64_t, int64_t> bestScore{};
   for (unsigned i = 0; i < ic->nb_streams; ++i) {
@@ -187,7 +192,13 @@ int BestStream(AVFormatContext* ic, AVMediaType type, int programId) {
   return best;
 }
 
-TFileStreamInfo DescribeStreams(const AVFormatContext* ic) {
+}  // namespace
+
+TStreamChoice ChooseStreams(const AVFormatContext* ic, int programId) {
+  return {BestStream(ic, AVMEDIA_TYPE_VIDEO, programId), BestStream(ic, AVMEDIA_TYPE_AUDIO, programId)};
+}
+
+TFileStreamInfo DescribeStreams(const AVFormatContext* ic, int programId) {
   TFileStreamInfo info;
   info.FormatName = ic->iformat->name;
   info.Duration = ic->duration == AV_NOPTS_VALUE ? 0 : ic->duration;
@@ -216,9 +227,9 @@ TFileStreamInfo DescribeStreams(const AVFormatContext* ic) {
     }
     info.Streams.push_back(std::move(s));
   }
-  auto* mut = const_cast<AVFormatContext*>(ic);  // BestStream only reads
-  info.BestVideoStream = BestStream(mut, AVMEDIA_TYPE_VIDEO);
-  info.BestAudioStream = BestStream(mut, AVMEDIA_TYPE_AUDIO);
+  const TStreamChoice chosen = ChooseStreams(ic, programId);
+  info.BestVideoStream = chosen.video;
+  info.BestAudioStream = chosen.audio;
   return info;
 }
 

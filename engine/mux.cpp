@@ -19,6 +19,12 @@ std::shared_ptr<AVCodecParameters> NewParams() {
   });
 }
 
+bool MovesIndexToFront(const TOutputPlan& plan) {
+  for (const auto& [key, value] : plan.muxOptions)
+    if (key == "movflags" && value.find("faststart") != std::string::npos) return true;
+  return false;
+}
+
 }  // namespace
 
 TMuxer::~TMuxer() {
@@ -56,6 +62,16 @@ bool TMuxer::Create(const TOutputPlan& plan, TRunControl& control, std::string* 
     if (ret < 0) {
       *error = "Cannot create the output file \"" + plan.path + "\": " + av::ErrorText(ret);
       return false;
+    }
+    // MP4's "faststart" reads the written file back by its name to move the
+    // index to the front: that must be the temporary file, not the output.
+    if (MovesIndexToFront(plan)) {
+      av_freep(&oc_->url);
+      oc_->url = av_strdup(av::FileUrl(temp_).c_str());
+      if (!oc_->url) {
+        *error = av::ErrorText(AVERROR(ENOMEM));
+        return false;
+      }
     }
   }
   return true;

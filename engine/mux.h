@@ -53,7 +53,6 @@ class TMuxer {
   void Discard();
 
   int64_t BytesWritten() const;
-  const std::string& TempPath() const { return temp_; }
 
  private:
   struct Slot {

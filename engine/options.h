@@ -71,6 +71,10 @@ struct TOutputOptions {
   int32_t CropRight = -1;
   int32_t GroupPictureSize = -1;  // key-frame interval
   int32_t VideoBitrate = -1;
+  // Constant quality on the encoder's own scale (x264, x265: CRF 0-51; SVT-AV1,
+  // VP9: 0-63; lower is better), used when VideoBitrate is not positive;
+  // -1 = not set.
+  int32_t VideoQuality = -1;
   int32_t VideoMaxRate = -1;
   int32_t VideoMinRate = -1;
   int32_t VideoBitRateTolerance = -1;

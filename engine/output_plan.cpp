@@ -16,6 +16,7 @@ extern "C" {
 
 #include "engine/disc_presets.h"
 #include "engine/encoder_limits.h"
+#include "engine/encoder_tuning.h"
 #include "engine/messages.h"
 #include "engine/presets.h"
 
@@ -133,13 +134,32 @@ class Planner {
       v.options.insert(v.options.end(), disc_->videoOptions.begin(), disc_->videoOptions.end());
     if (!o_.VideoPreset.empty() && !ResolvePreset(o_.VideoPreset, v.codec->name, &v.options, &error))
       return false;
+    if (o_.VideoPreset.empty()) {
+      const av::OptionList speed = SpeedOptions(v.codec);
+      v.options.insert(v.options.end(), speed.begin(), speed.end());
+    }
+    if (!Quality()) return false;
     if (!Tag(o_.VideoTag, "video", &v.tag)) return false;
+    if (!v.tag) v.tag = DefaultVideoTag(v.codec, p_.format);
     v.language = o_.VideoLanguage;
     v.syncMethod = o_.VideoSyncMethod;
     // RealMedia stores a picture in at most 64 KB.
     if (std::string_view(p_.format->name) == "rm") v.maxPacketBytes = 65535;
     v.filters = o_.VideoFilters;
     return FiltersParse(v.filters);
+  }
+
+  // A quality level asks for the encoder's constant-quality mode; a bit rate,
+  // when there is one, wins and the level is not used.
+  bool Quality() {
+    TVideoPlan& v = p_.video;
+    if (o_.VideoQuality < 0) return true;
+    std::pair<std::string, std::string> option;
+    if (!QualityOption(v.codec, o_.VideoQuality, &option, &error)) return false;
+    if (v.bitRate > 0) return true;
+    v.quality = o_.VideoQuality;
+    v.options.push_back(std::move(option));
+    return true;
   }
 
   // A disc preset's rate limits give way to an explicit bit rate: a constant
@@ -322,27 +342,36 @@ class Planner {
   }
 
   // Extra "name=value" options go to every part that knows them: the muxer,
-  // the video encoder, the audio encoder.
+  // the video encoder, the audio encoder. As with the ffmpeg tool, a name
+  // ending ":v" or ":a" ("profile:v=high") is for that stream's encoder only.
   bool ExtraOptions() {
     av::OptionList extra;
     std::string bad;
     if (!av::ParseOptionLines(o_.ExtOptions, extra, &bad))
       return Fail(msg::InvalidOption(bad, "", "the output", "not of the form name=value"));
-    for (const auto& [key, value] : extra) {
+    for (const auto& [name, value] : extra) {
+      std::string key = name;
+      char only = 0;
+      if (key.size() > 2 && key[key.size() - 2] == ':' && (key.back() == 'v' || key.back() == 'a')) {
+        only = key.back();
+        key.resize(key.size() - 2);
+      }
       bool used = false;
-      if (MuxerKnows(key)) {
+      if (!only && MuxerKnows(key)) {
         p_.muxOptions.emplace_back(key, value);
         used = true;
       }
-      if (p_.video.enabled && CodecKnows(p_.video.codec, key)) {
+      if (only != 'a' && p_.video.enabled && CodecKnows(p_.video.codec, key)) {
         p_.video.options.emplace_back(key, value);
         used = true;
       }
-      if (p_.audio.enabled && CodecKnows(p_.audio.codec, key)) {
+      if (only != 'v' && p_.audio.enabled && CodecKnows(p_.audio.codec, key)) {
         p_.audio.options.emplace_back(key, value);
         used = true;
       }
-      if (!used) return Fail(msg::InvalidOption(key, value, "the output", "Option not found"));
+      // A stream's option with no such stream in this output has nothing to do.
+      const bool streamAbsent = (only == 'v' && !p_.video.enabled) || (only == 'a' && !p_.audio.enabled);
+      if (!used && !streamAbsent) return Fail(msg::InvalidOption(name, value, "the output", "Option not found"));
     }
     return true;
   }

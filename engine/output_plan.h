@@ -13,7 +13,7 @@
 
 #include "engine/av_helpers.h"
 #include "engine/options.h"
-#include "engine/probe.h"
+#include "engine/stream_info.h"
 
 struct TVideoPlan {
   bool enabled = false;
@@ -24,6 +24,7 @@ struct TVideoPlan {
   int cropTop = 0, cropBottom = 0, cropLeft = 0, cropRight = 0;
   std::string filters;           // the caller's filter chain
   int64_t bitRate = 0, maxRate = 0, minRate = 0, bufSize = 0, tolerance = 0;
+  int quality = -1;              // constant-quality level (in options), -1 = rate control by bit rate
   int gop = 0;
   av::OptionList options;        // presets and extra options, in order
   uint32_t tag = 0;

@@ -1,6 +1,7 @@
 # The preview player: FFmpeg decoding, SDL sound. Included by CMakeLists.txt.
 add_library(qv_player STATIC
-  player.cpp player.h
+  player.cpp player.h player_types.h
+  player_events.cpp player_events.h
   player_session.cpp player_session.h
   player_demux.cpp
   player_decode.cpp

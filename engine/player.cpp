@@ -2,112 +2,68 @@
 
 #include <SDL2/SDL.h>
 
-extern "C" {
-#include <libswresample/swresample.h>
-}
-
 #include <algorithm>
-#include <chrono>
 #include <list>
-#include <mutex>
-#include <optional>
-#include <thread>
 
 #include "engine/logger.h"
+#include "engine/player_events.h"
 #include "engine/player_session.h"
 #include "engine/probe.h"
 
 namespace {
 
-// What posted events look at when they run on the main thread: whether the
-// player still lives and whether the event is still current. Main thread only.
-struct TEventGate {
-  TFFPlayer* Owner = nullptr;
-  TScreenHandle Screen = nullptr;
-  uint64_t Session = 0;  // the open file's number; 0 = none
-  int Serial = 0;        // the last seek asked for in that file
-};
-
-// The latest picture not yet handed to the host; at most one delivery is
-// posted at a time, so a slow host never piles pictures up.
-struct TPictureSlot {
-  std::mutex Mutex;
-  std::optional<TVideoFrame> Latest;
-  bool Posted = false;
-};
-
-// Turns a session's reports into posted events.
+// Hands a session's reports to the player's events, named by its file.
 class TSessionSink final : public TPlayerSink {
  public:
-  TSessionSink(TDispatcher& dispatcher, std::weak_ptr<TEventGate> gate, uint64_t session)
-      : dispatcher_(dispatcher), gate_(std::move(gate)), session_(session) {}
+  TSessionSink(TDispatcher& dispatcher, std::shared_ptr<TPlayerEvents> events, uint64_t session)
+      : dispatcher_(dispatcher), events_(std::move(events)), session_(session) {}
 
-  void Picture(TVideoFrame&& frame) override {
-    {
-      std::lock_guard lock(slot_->Mutex);
-      slot_->Latest = std::move(frame);
-      if (slot_->Posted) return;
-      slot_->Posted = true;
-    }
-    dispatcher_.Post([gate = gate_, session = session_, slot = slot_] {
-      std::optional<TVideoFrame> frame;
-      {
-        std::lock_guard lock(slot->Mutex);
-        frame.swap(slot->Latest);
-        slot->Posted = false;
-      }
-      auto g = gate.lock();
-      if (frame && g && g->Session == session && g->Owner->OnVideoFrame)
-        g->Owner->OnVideoFrame(g->Screen, *frame);
-    });
-  }
-
-  void Position(int serial, int64_t pts) override {
-    dispatcher_.Post([gate = gate_, session = session_, serial, pts] {
-      auto g = gate.lock();
-      if (g && g->Session == session && g->Serial == serial && g->Owner->OnPosition)
-        g->Owner->OnPosition(pts);
-    });
-  }
-
-  void Ended(int serial) override {
-    dispatcher_.Post([gate = gate_, session = session_, serial] {
-      auto g = gate.lock();
-      if (g && g->Session == session && g->Serial == serial && g->Owner->OnState)
-        g->Owner->OnState(TPlayState::psEnd);
-    });
-  }
+  void Picture(int serial, TVideoFrame&& frame) override { events_->Picture(session_, serial, std::move(frame)); }
+  void Position(int serial, int64_t pts) override { events_->Position(session_, serial, pts); }
+  void Ended(int serial) override { events_->Ended(session_, serial); }
+  void Changed() override { dispatcher_.Wake(); }
 
  private:
   TDispatcher& dispatcher_;
-  std::weak_ptr<TEventGate> gate_;
+  const std::shared_ptr<TPlayerEvents> events_;
   const uint64_t session_;
-  std::shared_ptr<TPictureSlot> slot_ = std::make_shared<TPictureSlot>();
+};
+
+// The host's handlers, as the player's events reach them.
+class THandlers final : public TPlayerEventTarget {
+ public:
+  explicit THandlers(TFFPlayer& player) : player_(player) {}
+  void State(TPlayState state) override {
+    if (player_.OnState) player_.OnState(state);
+  }
+  void Position(int64_t pts) override {
+    if (player_.OnPosition) player_.OnPosition(pts);
+  }
+  void Picture(TScreenHandle screen, const TVideoFrame& frame) override {
+    if (player_.OnVideoFrame) player_.OnVideoFrame(screen, frame);
+  }
+
+ private:
+  TFFPlayer& player_;
 };
 
 // An open file: the sink outlives the session that reports to it.
 struct TOpenFile {
-  TOpenFile(TDispatcher& dispatcher, std::weak_ptr<TEventGate> gate, uint64_t id,
+  TOpenFile(TDispatcher& dispatcher, std::shared_ptr<TPlayerEvents> events, uint64_t id,
             const TPlayerSettings& settings)
-      : Sink(dispatcher, std::move(gate), id), Session(Sink, settings) {}
+      : Sink(dispatcher, std::move(events), id), Session(Sink, settings) {}
   TSessionSink Sink;
   TPlaySession Session;
 };
 
-bool SameMajor(unsigned runtime, unsigned built, const char* name, std::string& err) {
-  if ((runtime >> 16) == built) return true;
-  err = std::string(name) + " " + std::to_string(built) + " expected, " +
-        std::to_string(runtime >> 16) + " found";
-  return false;
-}
-
 }  // namespace
 
 struct TFFPlayer::Impl {
-  explicit Impl(TDispatcher& d) : dispatcher(d) {}
+  Impl(TDispatcher& d, TFFPlayer& player) : dispatcher(d), handlers(player) {}
 
   TDispatcher& dispatcher;
-  std::shared_ptr<TEventGate> gate = std::make_shared<TEventGate>();
+  THandlers handlers;
+  const std::shared_ptr<TPlayerEvents> events = std::make_shared<TPlayerEvents>(dispatcher);
   TPlayerSettings settings;
   bool loaded = false;
   std::string lastErr;
@@ -117,23 +73,14 @@ struct TFFPlayer::Impl {
   // Stopped without waiting: their threads are ending; destroyed once ended.
   std::list<std::unique_ptr<TOpenFile>> retired;
 
-  void PostState(TPlayState state) {
-    dispatcher.Post([gate = std::weak_ptr<TEventGate>(gate), state] {
-      auto g = gate.lock();
-      if (g && g->Owner->OnState) g->Owner->OnState(state);
-    });
-  }
-
   // Destroys the retired files whose threads have ended; with wait, all of
   // them, serving the dispatcher meanwhile, as a thread of theirs may wait
   // in Send for the main thread (a log line).
   void Reap(bool wait) {
     for (auto it = retired.begin(); it != retired.end();) {
-      while (wait && !(*it)->Session.ThreadsEnded()) {
-        dispatcher.Serve();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
-      if ((*it)->Session.ThreadsEnded())
+      TPlaySession& s = (*it)->Session;
+      if (wait) dispatcher.ServeUntil([&s] { return s.ThreadsEnded(); });
+      if (s.ThreadsEnded())
         it = retired.erase(it);
       else
         ++it;
@@ -141,13 +88,13 @@ struct TFFPlayer::Impl {
   }
 };
 
-TFFPlayer::TFFPlayer(TDispatcher& dispatcher) : d_(std::make_unique<Impl>(dispatcher)) {
-  d_->gate->Owner = this;
+TFFPlayer::TFFPlayer(TDispatcher& dispatcher) : d_(std::make_unique<Impl>(dispatcher, *this)) {
+  d_->events->Target = &d_->handlers;
 }
 
 TFFPlayer::~TFFPlayer() {
-  // Nothing posted so far reaches the handlers any more.
-  d_->gate.reset();
+  // Nothing added so far reaches the handlers any more.
+  d_->events->Target = nullptr;
   Stop(true);
 }
 
@@ -157,34 +104,35 @@ bool TFFPlayer::LoadAVLib(const std::string& /*folder*/) {
   std::string err;
   SDL_version sdl;
   SDL_GetVersion(&sdl);
-  if (SameMajor(avformat_version(), LIBAVFORMAT_VERSION_MAJOR, "libavformat", err) &&
-      SameMajor(avcodec_version(), LIBAVCODEC_VERSION_MAJOR, "libavcodec", err) &&
-      SameMajor(swscale_version(), LIBSWSCALE_VERSION_MAJOR, "libswscale", err) &&
-      SameMajor(swresample_version(), LIBSWRESAMPLE_VERSION_MAJOR, "libswresample", err) &&
-      SameMajor(unsigned{sdl.major} << 16, SDL_MAJOR_VERSION, "SDL", err)) {
-    d_->loaded = true;
-    return true;
+  if (sdl.major != SDL_MAJOR_VERSION)
+    err = "SDL " + std::to_string(sdl.major) + " does not match the version " + std::to_string(SDL_MAJOR_VERSION) +
+          " the player was built for";
+  if (!err.empty() || !av::CheckLibraryVersions(&err)) {
+    d_->lastErr = err;
+    return false;
   }
-  d_->lastErr = err;
-  return false;
+  d_->loaded = true;
+  return true;
 }
 
 const std::string& TFFPlayer::LastErrMsg() const { return d_->lastErr; }
 
 bool TFFPlayer::Open(const std::string& fileName, TScreenHandle screen, bool paused) {
   Stop(true);
+  // What played is over for the host too (psStop: its surface is cleared)
+  // before it hears of the new file.
+  d_->events->Deliver();
   if (!d_->loaded && !LoadAVLib({})) return false;
-  auto file = std::make_unique<TOpenFile>(d_->dispatcher, d_->gate, ++d_->lastSession, d_->settings);
+  auto file = std::make_unique<TOpenFile>(d_->dispatcher, d_->events, ++d_->lastSession, d_->settings);
   std::string err;
   if (!file->Session.Open(fileName, err)) {
     d_->lastErr = fileName + ": " + err;
     return false;
   }
-  if (!d_->probe.LoadFile(fileName))
-    EngineLog(TLogLevel::llWarning, "player: " + d_->probe.LastErrMsg());
-  d_->gate->Screen = screen;
-  d_->gate->Session = d_->lastSession;
-  d_->gate->Serial = 0;
+  d_->probe.Describe(file->Session.Input(), fileName);
+  d_->events->Screen = screen;
+  d_->events->Session = d_->lastSession;
+  d_->events->Serial = 0;
   TPlaySession& s = file->Session;
   d_->open = std::move(file);
   int areaW = s.FrameWidth(), areaH = s.FrameHeight();
@@ -192,7 +140,7 @@ bool TFFPlayer::Open(const std::string& fileName, TScreenHandle screen, bool pau
   // The handler may have stopped the player, or opened another file.
   if (!d_->open || &d_->open->Session != &s) return true;
   s.Start(areaW, areaH, paused);
-  d_->PostState(paused ? TPlayState::psPause : TPlayState::psPlay);
+  d_->events->State(paused ? TPlayState::psPause : TPlayState::psPlay);
   return true;
 }
 
@@ -200,10 +148,8 @@ void TFFPlayer::Stop(bool wait) {
   if (d_->open) {
     d_->open->Session.Abort();
     d_->retired.push_back(std::move(d_->open));
-    if (d_->gate) {
-      d_->gate->Session = 0;
-      d_->PostState(TPlayState::psStop);
-    }
+    d_->events->Session = 0;
+    d_->events->State(TPlayState::psStop);
     d_->probe.Close();
   }
   d_->Reap(wait);
@@ -212,24 +158,22 @@ void TFFPlayer::Stop(bool wait) {
 void TFFPlayer::Pause() {
   if (!d_->open || d_->open->Session.Paused()) return;
   d_->open->Session.SetPaused(true);
-  d_->PostState(TPlayState::psPause);
+  d_->events->State(TPlayState::psPause);
 }
 
 void TFFPlayer::Resume() {
   if (!d_->open || !d_->open->Session.Paused()) return;
   d_->open->Session.SetPaused(false);
-  d_->PostState(TPlayState::psResume);
+  d_->events->State(TPlayState::psResume);
 }
 
 void TFFPlayer::Seek(int64_t pts, int flags, bool wait) {
   if (!d_->open) return;
   TPlaySession& s = d_->open->Session;
-  const int serial = s.Seek(pts, (flags & sfAny) != 0);
-  d_->gate->Serial = serial;
-  while (wait && !s.SeekDone(serial) && !s.ThreadsEnded()) {
-    d_->dispatcher.Serve();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  (void)flags;  // both land on pts (player.h)
+  const int serial = s.Seek(pts);
+  d_->events->Serial = serial;
+  if (wait) d_->dispatcher.ServeUntil([&] { return s.SeekDone(serial) || s.ThreadsEnded(); });
 }
 
 bool TFFPlayer::Mute() const { return d_->settings.Mute.load(); }
@@ -237,7 +181,7 @@ void TFFPlayer::SetMute(bool on) { d_->settings.Mute = on; }
 int TFFPlayer::AudioVolume() const { return d_->settings.Volume.load(); }
 void TFFPlayer::SetAudioVolume(int volume) { d_->settings.Volume = std::clamp(volume, 0, 128); }
 
-TScreenHandle TFFPlayer::ScreenHandle() const { return d_->gate ? d_->gate->Screen : nullptr; }
+TScreenHandle TFFPlayer::ScreenHandle() const { return d_->events->Screen; }
 
 TVideoFrame TFFPlayer::CurrentFrame() const {
   return d_->open ? d_->open->Session.CurrentFrame() : TVideoFrame{};

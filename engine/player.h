@@ -4,8 +4,8 @@
 // Threads: every method is called on the host's main thread. Decoding and
 // sound run on the player's own threads; the events run on the main thread
 // through the dispatcher, in the order they arose. Events of a file that has
-// since been stopped, and positions and ends from before a later Seek, are
-// not delivered.
+// since been stopped, and pictures, positions and ends from before a later
+// Seek, are not delivered.
 #pragma once
 
 #include <cstdint>
@@ -14,19 +14,10 @@
 #include <string>
 
 #include "engine/dispatcher.h"
+#include "engine/player_types.h"
 #include "engine/video_frame.h"
 
 class TFFProbe;
-
-enum class TPlayState { psPlay, psPause, psResume, psStep, psStop, psEnd };
-enum class TVideoDriver { vdDefault };
-enum class TAudioDriver { adDefault };
-
-enum TSeekFlags : int { sfNone = 0, sfAny = 1 };
-
-// What the host gives Open as the place to draw: an opaque value handed back
-// with every picture.
-using TScreenHandle = void*;
 
 class TFFPlayer {
  public:
@@ -45,23 +36,27 @@ class TFFPlayer {
   TVideoDriver VideoDriver = TVideoDriver::vdDefault;
   TAudioDriver AudioDriver = TAudioDriver::adDefault;
 
-  // Stops whatever plays (psStop), opens the file and runs OnFileOpen before
-  // it returns, then raises psPlay, or psPause when paused: the first picture
-  // shows and playback waits for Resume. False with LastErrMsg ("file: "
-  // and FFmpeg's text) when the file cannot be opened or nothing in it can
-  // be decoded. Without a sound device the file plays silently on the
+  // Stops whatever plays and delivers its psStop (with any earlier event),
+  // opens the file and runs OnFileOpen before it returns, then raises
+  // psPlay, or psPause when paused: the first picture shows and playback
+  // waits for Resume. False with LastErrMsg ("file: " and FFmpeg's text)
+  // when the file cannot be opened or nothing in it can be decoded. Without a sound device the file plays silently on the
   // system clock (a line goes to the engine log).
   bool Open(const std::string& fileName, TScreenHandle screen, bool paused);
   // Raises psStop. With wait, returns once the player's threads have ended
-  // (serving the dispatcher meanwhile). No effect when nothing is open.
+  // (serving the dispatcher meanwhile; inside a sent call, where that wait
+  // could never end, it returns at once and they end later). No effect when
+  // nothing is open.
   void Stop(bool wait);
   // psPause / psResume; no effect when already so or nothing is open.
   void Pause();
   void Resume();
-  // pts in microseconds from the start of the file; flags sfAny: the next
-  // picture shown is the first at or after pts; else playback starts at the
-  // key frame at or before pts. Also while paused: the picture there shows.
-  // Returns at once unless wait. No effect when nothing is open.
+  // pts in microseconds from the start of the file. Playback lands on pts
+  // with either flag: decoding starts at the key frame at or before pts, and
+  // nothing before pts is shown or heard; the first picture shown is the one
+  // on show at pts (or the first after it), the position reported is pts.
+  // Also while paused: the picture there shows. Returns at once unless wait
+  // (then once the seek is under way). No effect when nothing is open.
   void Seek(int64_t pts, int flags, bool wait);
 
   bool Mute() const;
@@ -88,14 +83,14 @@ class TFFPlayer {
                      int& screenHeight)>
       OnFileOpen;
   // The playback position (microseconds from the file start), about five
-  // times a second while playing, and once after an open or a seek shows
-  // its first picture.
+  // times a second while playing, and once after an open or a seek lands
+  // (with its first picture, when the file has pictures), also while paused.
   std::function<void(int64_t pts)> OnPosition;
   // psEnd: playback reached the end of the file, once; the player stays
   // open, so a Seek plays again.
   std::function<void(TPlayState state)> OnState;
   // A new picture to draw, already scaled to the answered drawing area with
-  // the aspect kept (the host centres it). Posted, never blocking the
+  // the aspect kept (the host centres it), with its time (Pts). Posted, never blocking the
   // player: when the host falls behind, only the latest picture waits.
   std::function<void(TScreenHandle screen, const TVideoFrame& frame)> OnVideoFrame;
 

@@ -14,6 +14,93 @@ struct SwrFree {
   void operator()(SwrContext* s) const { swr_free(&s); }
 };
 using SwrPtr = std::unique_ptr<SwrContext, SwrFree>;
+
+// Decoded sound in the output's format, into the sound buffer, from a seek's
+// target on. The converter is made for the input's format, anew when that
+// changes mid-stream and after a seek (what it holds back belongs to the
+// place before).
+class TSoundConverter {
+ public:
+  TSoundConverter(const TAudioFormat& out, TAudioBuffer& buffer) : out_(out), buffer_(buffer) {
+    av_channel_layout_default(&outLayout_, out.Channels);
+  }
+  ~TSoundConverter() {
+    av_channel_layout_uninit(&inLayout_);
+    av_channel_layout_uninit(&outLayout_);
+  }
+  TSoundConverter(const TSoundConverter&) = delete;
+  TSoundConverter& operator=(const TSoundConverter&) = delete;
+
+  // frame decoded in serial at pts (AV_NOPTS_VALUE: following on from the
+  // last). False once the session aborted.
+  bool Write(AVFrame& frame, int serial, int64_t pts, int64_t target) {
+    if (serial != serial_) {
+      swr_.reset();
+      serial_ = serial;
+    }
+    target_ = target;
+    if (!Prepare(frame)) return true;  // this frame stays silent
+    return Convert(&frame, pts == AV_NOPTS_VALUE ? nextPts_ : pts);
+  }
+
+  // The end of serial's sound: what the converter holds back.
+  bool Drain(int serial) { return serial != serial_ || Convert(nullptr, nextPts_); }
+
+ private:
+  bool Prepare(AVFrame& frame) {
+    if (swr_ && frame.format == inFormat_ && frame.sample_rate == inRate_ &&
+        av_channel_layout_compare(&frame.ch_layout, &inLayout_) == 0)
+      return true;
+    swr_.reset();
+    SwrContext* s = nullptr;
+    if (swr_alloc_set_opts2(&s, &outLayout_, AV_SAMPLE_FMT_S16, out_.Rate, &frame.ch_layout,
+                            static_cast<AVSampleFormat>(frame.format), frame.sample_rate, 0, nullptr) < 0 ||
+        swr_init(s) < 0) {
+      swr_free(&s);
+      return false;
+    }
+    swr_.reset(s);
+    inFormat_ = frame.format;
+    inRate_ = frame.sample_rate;
+    av_channel_layout_uninit(&inLayout_);
+    av_channel_layout_copy(&inLayout_, &frame.ch_layout);
+    return true;
+  }
+
+  // Converts in (or drains the converter when in is null) and writes what
+  // comes out at pts. False once the session aborted.
+  bool Convert(const AVFrame* in, int64_t pts) {
+    if (!swr_) return true;
+    const int inSamples = in ? in->nb_samples : 0;
+    const int room = swr_get_out_samples(swr_.get(), inSamples);
+    if (room <= 0) return true;
+    converted_.resize(static_cast<size_t>(room) * out_.FrameBytes());
+    uint8_t* dst = converted_.data();
+    const int n = swr_convert(swr_.get(), &dst, room, in ? const_cast<const uint8_t**>(in->extended_data) : nullptr,
+                              inSamples);
+    if (n <= 0) return true;
+    nextPts_ = pts + int64_t{n} * 1000000 / out_.Rate;
+    // Whole samples before the target of a seek are not played.
+    int skip = 0;
+    if (pts < target_) skip = static_cast<int>(std::min<int64_t>(n, (target_ - pts) * out_.Rate / 1000000));
+    if (skip >= n) return true;
+    const int64_t firstPts = pts + int64_t{skip} * 1000000 / out_.Rate;
+    return buffer_.Write(serial_, converted_.data() + static_cast<size_t>(skip) * out_.FrameBytes(),
+                         static_cast<size_t>(n - skip) * out_.FrameBytes(), firstPts);
+  }
+
+  const TAudioFormat out_;
+  TAudioBuffer& buffer_;
+  AVChannelLayout outLayout_{};
+  SwrPtr swr_;
+  int inFormat_ = -1, inRate_ = 0;  // what the converter was made for
+  AVChannelLayout inLayout_{};
+  int serial_ = 0;
+  int64_t target_ = INT64_MIN;
+  int64_t nextPts_ = 0;
+  std::vector<uint8_t> converted_;
+};
+
 }  // namespace
 
 int64_t TPlaySession::ToMicros(int64_t ts, const AVStream* st) const {
@@ -21,63 +108,66 @@ int64_t TPlaySession::ToMicros(int64_t ts, const AVStream* st) const {
   return av_rescale_q(ts, st->time_base, AV_TIME_BASE_Q) - startTime_;
 }
 
-// Runs one decoder until the session aborts. onFrame(frame, serial,
-// dropBefore) takes each decoded frame (false: stop, the session aborted);
-// onEnd(serial) follows the last frame of the file. Broken packets are
-// skipped: FFmpeg logs them, and playback goes on.
-template <class OnFrame, class OnEnd>
-void TPlaySession::DecodeLoop(TDecoder& dec, TFrameQueue<TPacketItem>& packets, OnFrame onFrame,
-                              OnEnd onEnd) {
-  // The decoder's own threads may be waiting to hand a log line to the main
-  // thread. They are ended here, by this thread, which the main thread waits
-  // for while it serves that hand-over (TFFPlayer's Stop): were the decoder
-  // freed on the main thread, it would wait for them and they for it.
-  struct FreeAtEnd {
-    av::CodecContextPtr& ctx;
-    ~FreeAtEnd() { ctx.reset(); }
-  } freeAtEnd{dec.Ctx};
-  AVCodecContext* ctx = dec.Ctx.get();
+// Runs one decoder until the session aborts. beforeSend(packet, target)
+// sees each packet before the decoder does; onFrame(frame, serial, target)
+// takes each decoded frame (false: stop, the session aborted), target being
+// where the serial's seek lands (INT64_MIN: nothing to drop); onEnd(serial)
+// follows the last frame of the file. Broken packets are skipped: FFmpeg logs
+// them, and playback goes on.
+template <class BeforeSend, class OnFrame, class OnEnd>
+void TPlaySession::DecodeLoop(TDecoder& dec, TFrameQueue<TPacketItem>& packets, BeforeSend beforeSend,
+                              OnFrame onFrame, OnEnd onEnd) {
   av::FramePtr frame(av_frame_alloc());
   if (!frame) return;
   int serial = 0;
-  int64_t dropBefore = INT64_MIN;
+  int64_t target = INT64_MIN;
   while (auto item = packets.Pop()) {
     if (item->What == TPacketItem::kFlush) {
-      avcodec_flush_buffers(ctx);
+      dec.Flush();
       serial = item->Serial;
-      dropBefore = item->DropBefore;
+      target = item->Target;
       continue;
     }
     if (item->Serial != serial) continue;
     const bool end = item->What == TPacketItem::kEnd;
-    if (avcodec_send_packet(ctx, end ? nullptr : item->Packet.get()) < 0 && !end) continue;
-    int r;
-    while ((r = avcodec_receive_frame(ctx, frame.get())) >= 0) {
-      const bool go = onFrame(frame.get(), serial, dropBefore);
+    if (!end) beforeSend(*item->Packet, target);
+    if (dec.Send(end ? nullptr : item->Packet.get()) < 0 && !end) continue;
+    while (dec.Receive(frame.get()) >= 0) {
+      const bool go = onFrame(frame.get(), serial, target);
       av_frame_unref(frame.get());
       if (!go) return;
     }
     if (end) {
       onEnd(serial);
       // Drained decoders take packets again only after a flush.
-      avcodec_flush_buffers(ctx);
+      dec.Flush();
     }
   }
 }
 
-void TPlaySession::VideoDecodeLoop() {
+// Each loop owns its decoder, which goes with the thread (decode.h).
+void TPlaySession::VideoDecodeLoop(TDecoder decoder) {
   const int64_t defaultDuration = videoFrameUs_;
   int64_t nextPts = 0;
   DecodeLoop(
-      video_, videoPackets_,
-      [&](AVFrame* frame, int serial, int64_t dropBefore) {
+      decoder, videoPackets_,
+      [&](const AVPacket& pkt, int64_t target) {
+        // A picture gone before the target that nothing refers to need not
+        // be decoded: far from a key frame this is much of the way there.
+        const int64_t pts = ToMicros(pkt.pts, video_.St);
+        const int64_t duration = pkt.duration > 0 ? av::ToMicros(pkt.duration, video_.St->time_base) : defaultDuration;
+        decoder.SkipUnreferenced(pts != AV_NOPTS_VALUE && pts + duration <= target);
+      },
+      [&](AVFrame* frame, int serial, int64_t target) {
         int64_t pts = ToMicros(frame->best_effort_timestamp, video_.St);
         if (pts == AV_NOPTS_VALUE) pts = nextPts;
         int64_t duration = frame->pkt_duration > 0 ? av_rescale_q(frame->pkt_duration, video_.St->time_base,
                                                                   AV_TIME_BASE_Q)
                                                    : defaultDuration;
         nextPts = pts + duration;
-        if (pts < dropBefore) return true;
+        // Gone before the target: the picture on show at the target is the
+        // first that counts.
+        if (pts + duration <= target) return true;
         TPictureItem item;
         item.Serial = serial;
         item.Frame.reset(av_frame_alloc());
@@ -95,74 +185,15 @@ void TPlaySession::VideoDecodeLoop() {
       });
 }
 
-void TPlaySession::AudioDecodeLoop() {
-  const TAudioFormat out = audioOut_->Format();
-  AVChannelLayout outLayout;
-  av_channel_layout_default(&outLayout, out.Channels);
-  SwrPtr swr;
-  // The input the converter was made for; a change mid-stream makes a new one.
-  int inFormat = -1, inRate = 0;
-  AVChannelLayout inLayout{};
-  std::vector<uint8_t> converted;
-  int64_t nextPts = 0;
-
-  // Converts in (or drains the converter when in is null) and writes the
-  // result at pts. False once the session aborted.
-  auto convertAndWrite = [&](const AVFrame* in, int serial, int64_t pts, int64_t dropBefore) {
-    if (!swr) return true;
-    const int inSamples = in ? in->nb_samples : 0;
-    const int room = swr_get_out_samples(swr.get(), inSamples);
-    if (room <= 0) return true;
-    converted.resize(static_cast<size_t>(room) * out.FrameBytes());
-    uint8_t* dst = converted.data();
-    const int n = swr_convert(swr.get(), &dst, room, in ? const_cast<const uint8_t**>(in->extended_data) : nullptr,
-                              inSamples);
-    if (n <= 0) return true;
-    nextPts = pts + int64_t{n} * 1000000 / out.Rate;
-    // Whole samples before the target of an exact seek are not played.
-    int skip = 0;
-    if (pts < dropBefore) skip = static_cast<int>(std::min<int64_t>(n, (dropBefore - pts) * out.Rate / 1000000));
-    if (skip >= n) return true;
-    const int64_t firstPts = pts + int64_t{skip} * 1000000 / out.Rate;
-    return audioBuffer_.Write(serial, converted.data() + static_cast<size_t>(skip) * out.FrameBytes(),
-                              static_cast<size_t>(n - skip) * out.FrameBytes(), firstPts);
-  };
-
-  int64_t lastDropBefore = INT64_MIN;
-  int lastSerial = 0;
+void TPlaySession::AudioDecodeLoop(TDecoder decoder) {
+  TSoundConverter converter(audioOut_->Format(), audioBuffer_);
   DecodeLoop(
-      audio_, audioPackets_,
-      [&](AVFrame* frame, int serial, int64_t dropBefore) {
-        if (serial != lastSerial) {
-          // After a seek the converter's held-back samples belong to the old place.
-          swr.reset();
-          lastSerial = serial;
-        }
-        lastDropBefore = dropBefore;
-        if (!swr || frame->format != inFormat || frame->sample_rate != inRate ||
-            av_channel_layout_compare(&frame->ch_layout, &inLayout) != 0) {
-          SwrContext* s = nullptr;
-          if (swr_alloc_set_opts2(&s, &outLayout, AV_SAMPLE_FMT_S16, out.Rate, &frame->ch_layout,
-                                  static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0,
-                                  nullptr) < 0 ||
-              swr_init(s) < 0) {
-            swr_free(&s);
-            return true;  // this frame stays silent
-          }
-          swr.reset(s);
-          inFormat = frame->format;
-          inRate = frame->sample_rate;
-          av_channel_layout_uninit(&inLayout);
-          av_channel_layout_copy(&inLayout, &frame->ch_layout);
-        }
-        int64_t pts = ToMicros(frame->best_effort_timestamp, audio_.St);
-        if (pts == AV_NOPTS_VALUE) pts = nextPts;
-        return convertAndWrite(frame, serial, pts, dropBefore);
+      decoder, audioPackets_, [](const AVPacket&, int64_t) {},
+      [&](AVFrame* frame, int serial, int64_t target) {
+        return converter.Write(*frame, serial, ToMicros(frame->best_effort_timestamp, audio_.St), target);
       },
       [&](int serial) {
-        if (serial == lastSerial) convertAndWrite(nullptr, serial, nextPts, lastDropBefore);
+        converter.Drain(serial);
         audioBuffer_.SetEof(serial);
       });
-  av_channel_layout_uninit(&inLayout);
-  av_channel_layout_uninit(&outLayout);
 }

@@ -1,7 +1,5 @@
 // The demux thread: reads packets for the decoders, carries out seeks and
 // marks the end of the file.
-#include <chrono>
-
 #include "engine/logger.h"
 #include "engine/player_session.h"
 
@@ -20,49 +18,49 @@ bool TPlaySession::QueuesHaveEnough() const {
   return audioEnough && videoEnough;
 }
 
-void TPlaySession::CarryOutSeek(int serial, int64_t target, bool any) {
+void TPlaySession::CarryOutSeek(int serial, int64_t target) {
   const int64_t ts = target + startTime_;
   // At or before the target: a key frame to start decoding from.
   const int r = avformat_seek_file(format_.get(), -1, INT64_MIN, ts, ts, 0);
-  if (r < 0 && !aborted_)
+  if (r < 0 && !Aborted())
     EngineLog(TLogLevel::llWarning, "player: seek to " + std::to_string(target) + ": " + av::ErrorText(r));
   // The clock and the sound buffer first, so nothing of the old serial
   // counts once the new one is current.
   audioBuffer_.Reset(serial);
-  clock_.Reset(serial, any ? target : INT64_MIN);
-  serial_ = serial;
+  clock_.Reset(serial, target);
+  {
+    std::lock_guard lock(control_);
+    landing_ = {serial, target};
+    serial_ = serial;
+  }
   for (auto* q : {&audioPackets_, &videoPackets_}) {
     q->Clear();
     TPacketItem flush;
     flush.What = TPacketItem::kFlush;
     flush.Serial = serial;
-    flush.DropBefore = any ? target : INT64_MIN;
+    flush.Target = target;
     q->TryPush(std::move(flush));
   }
-  controlChanged_.notify_all();
+  NotifyControl();
+  sink_.Changed();
 }
 
 void TPlaySession::DemuxLoop() {
   int serial = 0;
   bool atEnd = false;
   av::PacketPtr pkt(av_packet_alloc());
-  while (!aborted_ && pkt) {
+  while (!Aborted() && pkt) {
     {
       std::unique_lock lock(control_);
-      if (!seekPending_ && (atEnd || QueuesHaveEnough())) {
-        // Wakes for a seek or an abort; otherwise looks again soon, as the
-        // decoders take packets without telling.
-        controlChanged_.wait_for(lock, std::chrono::milliseconds(10),
-                                 [&] { return aborted_ || seekPending_; });
-        continue;
-      }
+      // Wakes for a seek, an abort, or a decoder taking packets.
+      controlChanged_.wait(lock, [&] { return Aborted() || seekPending_ || (!atEnd && !QueuesHaveEnough()); });
+      if (Aborted()) break;
       if (seekPending_) {
         seekPending_ = false;
         serial = requestedSerial_;
         const int64_t target = seekTarget_;
-        const bool any = seekAny_;
         lock.unlock();
-        CarryOutSeek(serial, target, any);
+        CarryOutSeek(serial, target);
         atEnd = false;
         continue;
       }
@@ -70,7 +68,7 @@ void TPlaySession::DemuxLoop() {
     const int r = av_read_frame(format_.get(), pkt.get());
     if (r == AVERROR(EAGAIN)) continue;
     if (r < 0) {
-      if (aborted_) break;
+      if (Aborted()) break;
       if (r != AVERROR_EOF)
         EngineLog(TLogLevel::llWarning, "player: reading stopped: " + av::ErrorText(r));
       // A read error ends the file as its end would; a seek starts over.
@@ -83,8 +81,8 @@ void TPlaySession::DemuxLoop() {
       atEnd = true;
       continue;
     }
-    auto* q = pkt->stream_index == audio_.Stream   ? &audioPackets_
-              : pkt->stream_index == video_.Stream ? &videoPackets_
+    auto* q = pkt->stream_index == audio_.Index   ? &audioPackets_
+              : pkt->stream_index == video_.Index ? &videoPackets_
                                                    : nullptr;
     if (q) {
       av::PacketPtr data(av_packet_alloc());

@@ -7,7 +7,9 @@
 //
 // Seeks are numbered (serials). The demuxer starts a seek by clearing the
 // packet queues and sending a flush mark with the new serial; everything
-// decoded under an older serial is dropped where it arrives.
+// decoded under an older serial is dropped where it arrives. A seek lands on
+// its target: decoding starts at the key frame at or before it, and what
+// decodes before the target is neither shown nor heard.
 //
 // Threads: Open, Start, SetPaused, Seek, Abort and the destructor are called
 // on the host's main thread. The sink is called on the session's threads.
@@ -25,6 +27,8 @@
 #include "engine/audio_buffer.h"
 #include "engine/audio_out.h"
 #include "engine/av_helpers.h"
+#include "engine/cancel.h"
+#include "engine/decode.h"
 #include "engine/frame_queue.h"
 #include "engine/orientation.h"
 #include "engine/player_clock.h"
@@ -35,11 +39,14 @@
 class TPlayerSink {
  public:
   virtual ~TPlayerSink() = default;
-  // A picture scaled to the drawing area.
-  virtual void Picture(TVideoFrame&& frame) = 0;
+  // A picture of serial, scaled to the drawing area.
+  virtual void Picture(int serial, TVideoFrame&& frame) = 0;
   virtual void Position(int serial, int64_t pts) = 0;
   // Playback of serial reached the end of the file.
   virtual void Ended(int serial) = 0;
+  // A thread of the session ended or a seek was carried out: a main thread
+  // waiting for either looks again.
+  virtual void Changed() = 0;
 };
 
 // Player settings that outlive a session; read by the sound output.
@@ -53,7 +60,7 @@ struct TPacketItem {
   Kind What = kData;
   int Serial = 0;
   av::PacketPtr Packet;          // kData
-  int64_t DropBefore = INT64_MIN;  // kFlush: drop what decodes before this
+  int64_t Target = 0;            // kFlush: the seek's target, microseconds
   size_t Bytes() const { return Packet ? static_cast<size_t>(Packet->size) : 0; }
 };
 
@@ -74,8 +81,11 @@ class TPlaySession {
   // the dispatcher before destroying a session that ran.
   ~TPlaySession();
 
-  // Opens the file and its decoders. False with FFmpeg's text in err.
+  // Opens the file, chooses its streams as a conversion does and opens
+  // their decoders. False with FFmpeg's text in err.
   bool Open(const std::string& fileName, std::string& err);
+  // The open input, for describing it; main thread, before Start.
+  const AVFormatContext* Input() const { return format_.get(); }
   int64_t Duration() const { return duration_; }  // microseconds, 0 unknown
   int FrameWidth() const;                          // upright; -1 without video
   int FrameHeight() const;
@@ -86,16 +96,14 @@ class TPlaySession {
 
   bool Paused() const;
   void SetPaused(bool paused);
-  // pts in microseconds from the file start; any: the first picture shown is
-  // at or after pts, else playback starts at the key frame at or before it.
+  // pts in microseconds from the file start: the first picture shown is the
+  // one on show at pts (or the first after it), the sound starts at pts.
   // Returns the serial of the seek.
-  int Seek(int64_t pts, bool any);
-  // The serial of the last seek asked for (0 before any).
-  int Serial() const;
+  int Seek(int64_t pts);
   // The demuxer has carried out the seek of serial (or a later one).
   bool SeekDone(int serial) const;
 
-  // Ends every thread's work soon; any thread.
+  // Ends every thread's work soon, blocking reads included; any thread.
   void Abort();
   bool ThreadsEnded() const { return running_.load() == 0; }
 
@@ -103,36 +111,48 @@ class TPlaySession {
   TVideoFrame CurrentFrame() const;
 
  private:
-  struct TDecoder {
-    int Stream = -1;  // set by a successful open, then fixed
-    AVStream* St = nullptr;
-    // Owned by the decode thread once it runs, which frees it as it ends.
-    av::CodecContextPtr Ctx;
-    bool Present() const { return Stream >= 0; }
+  // A stream that plays: fixed by Open. Its decoder waits in the session
+  // until Start hands it to the thread that decodes with it.
+  struct TPlayedStream {
+    int Index = -1;
+    const AVStream* St = nullptr;
+    TDecoder Decoder;
+    bool Present() const { return Index >= 0; }
   };
 
-  bool OpenDecoder(int stream, TDecoder& dec, std::string& err);
-  void Spawn(void (TPlaySession::*loop)());
-  static int InterruptCallback(void* self);
+  bool OpenStream(int index, TPlayedStream& stream, std::string& err);
+  bool Aborted() const { return cancel_.Stopped(); }
+  template <class Loop>
+  void Spawn(Loop loop);
+
+  // Where the serial being played began: a seek's target (0 for the open).
+  struct TLanding {
+    int Serial = 0;
+    int64_t Target = 0;
+  };
+  TLanding Landing() const;
+  // Wakes the demuxer and the presenter to look again.
+  void NotifyControl();
 
   // player_demux.cpp
   void DemuxLoop();
   bool QueuesHaveEnough() const;
-  void CarryOutSeek(int serial, int64_t target, bool any);
+  void CarryOutSeek(int serial, int64_t target);
   // player_decode.cpp
-  template <class OnFrame, class OnEnd>
-  void DecodeLoop(TDecoder& dec, TFrameQueue<TPacketItem>& packets, OnFrame onFrame, OnEnd onEnd);
-  void AudioDecodeLoop();
-  void VideoDecodeLoop();
+  template <class BeforeSend, class OnFrame, class OnEnd>
+  void DecodeLoop(TDecoder& dec, TFrameQueue<TPacketItem>& packets, BeforeSend beforeSend, OnFrame onFrame,
+                  OnEnd onEnd);
+  void AudioDecodeLoop(TDecoder decoder);
+  void VideoDecodeLoop(TDecoder decoder);
   int64_t ToMicros(int64_t ts, const AVStream* st) const;
   // player_present.cpp
+  class TPresenter;
   void PresentLoop();
-  void Show(TPictureItem item);
 
   TPlayerSink& sink_;
   const TPlayerSettings& settings_;
   av::InputFormatPtr format_;
-  TDecoder audio_, video_;
+  TPlayedStream audio_, video_;
   int64_t duration_ = 0;
   int64_t startTime_ = 0;  // the file's first time stamp, microseconds
   // A picture's time when its packet tells none. Settled by Open: the
@@ -141,7 +161,7 @@ class TPlaySession {
   TOrientation orientation_;  // how the pictures stand upright
   int areaW_ = 0, areaH_ = 0;
 
-  std::atomic<bool> aborted_{false};
+  TRunControl cancel_;  // stopped by Abort; FFmpeg's reads look at it too
   std::atomic<int> running_{0};
   std::vector<std::thread> threads_;
 
@@ -152,8 +172,8 @@ class TPlaySession {
   int requestedSerial_ = 0;  // Seek numbers its requests
   bool seekPending_ = false;
   int64_t seekTarget_ = 0;
-  bool seekAny_ = false;
-  std::atomic<int> serial_{0};  // the serial being played (demuxer sets it)
+  TLanding landing_;            // the demuxer sets it as it carries a seek out
+  std::atomic<int> serial_{0};  // landing_.Serial, for a look without the lock
 
   TFrameQueue<TPacketItem> audioPackets_;
   TFrameQueue<TPacketItem> videoPackets_;
@@ -162,8 +182,7 @@ class TPlaySession {
   TPlayerClock clock_;
   std::unique_ptr<TAudioOut> audioOut_;
 
-  av::SwsPtr presentScaler_;  // presenter thread only
-
   mutable std::mutex shownMutex_;
   av::FramePtr shown_;  // the picture on show, at its own size
+  int64_t shownPts_ = -1;
 };

@@ -5,7 +5,7 @@
 #include <chrono>
 
 #include "engine/av_helpers.h"
-#include "engine/ffmpeg_vcl.h"
+#include "engine/reports.h"
 
 class TPreviewGrabber {
  public:

@@ -4,35 +4,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
-struct TStreamInfo {
-  int Index = -1;
-  std::string Kind;       // "video", "audio", "subtitle", "data", "attachment"
-  std::string CodecName;  // FFmpeg's decoder name, e.g. "h264"
-  int Width = -1, Height = -1;
-  double FrameRate = 0.0;
-  int SampleRate = 0;
-  int Channels = 0;
-  int64_t BitRate = 0;
-  int64_t Duration = -1;         // microseconds, -1 when unknown
-  bool AttachedPicture = false;  // cover art, not a moving picture
-  std::string Language;          // the stream's "language" tag, if any
-};
+#include "engine/stream_info.h"
 
-struct TFileStreamInfo {
-  std::string FormatName;  // container, e.g. "avi"
-  int64_t Duration = 0;    // microseconds; <= 0 when it cannot be told
-  int64_t StartTime = 0;   // microseconds
-  int64_t BitRate = 0;
-  std::vector<TStreamInfo> Streams;
-  // The streams a conversion takes (FFmpeg's choice of the best one; cover
-  // art is never the video); -1 when the file has none.
-  int BestVideoStream = -1;
-  int BestAudioStream = -1;
-  int VideoStreams() const;
-  int AudioStreams() const;
-};
+struct AVFormatContext;
+namespace media {
+class TAnalysedInput;
+}
 
 // Not thread-safe; one probe per thread.
 class TFFProbe {
@@ -47,6 +25,12 @@ class TFFProbe {
   // FFmpeg's text ("No such file or directory", "Invalid data found when
   // processing input"). A file without any audio or video stream is refused.
   bool LoadFile(const std::string& fileName, const std::string& formatName = {});
+  // Describes an input its caller has opened (the player's) instead of
+  // opening the file a second time.
+  void Describe(const AVFormatContext* ic, const std::string& fileName);
+  // Hands the input the last LoadFile analysed to the next opener of the
+  // same file (the engine's check of a task); the facts stay.
+  void HandOverAnalysed(media::TAnalysedInput* to);
   void Close();
   bool Loaded() const;
 

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "engine/ffmpeg_vcl.h"
+#include "engine/reports.h"
 
 class TProgressMeter {
  public:

@@ -14,11 +14,7 @@
 
 #include "engine/cancel.h"
 #include "engine/conversion.h"
-#include "engine/ffmpeg_vcl.h"
-
-// Sets the calling thread's priority: idle = SCHED_IDLE, lowest = nice 19,
-// lower = nice 10, normal = nice 0. False when the system refused.
-bool ApplyThreadPriority(TThreadPriority priority);
+#include "engine/thread_priority.h"
 
 class TBatch {
  public:

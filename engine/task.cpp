@@ -1,6 +1,5 @@
 #include "engine/task.h"
 
-#include "engine/input_reuse.h"
 #include "engine/messages.h"
 
 bool InputRequest(const TTask& task, av::Dict* options, media::OpenRequest* request, std::string* error) {
@@ -17,21 +16,23 @@ bool InputRequest(const TTask& task, av::Dict* options, media::OpenRequest* requ
   return true;
 }
 
-bool OpenTaskInput(TTask& task, std::string* error) {
+bool OpenTaskInput(TTask& task, media::TAnalysedInput candidate, std::string* error) {
   av::Dict options;
   media::OpenRequest request;
   if (!InputRequest(task, &options, &request, error)) return false;
+  request.analysed = &candidate;
   const bool plain = options.Empty();  // opened as anyone else would open it
   av::InputFormatPtr ic = media::OpenInput(request, error);
   if (!ic) return false;
-  if (task.input.ProgramID >= 0 && media::BestStream(ic.get(), AVMEDIA_TYPE_VIDEO, task.input.ProgramID) < 0 &&
-      media::BestStream(ic.get(), AVMEDIA_TYPE_AUDIO, task.input.ProgramID) < 0) {
-    *error = "The input has no program " + std::to_string(task.input.ProgramID) + " with audio or video";
+  const int program = task.input.ProgramID;
+  if (program >= 0 && media::ChooseStreams(ic.get(), program).None()) {
+    *error = "The input has no program " + std::to_string(program) + " with audio or video";
     return false;
   }
-  task.inputInfo = media::DescribeStreams(ic.get());
+  // The streams the plan is made for are those the demuxer will take.
+  task.inputInfo = media::DescribeStreams(ic.get(), program);
   task.inputInfoText = media::InfoText(ic.get(), task.inputPath);
-  if (plain) media::KeepForReuse(std::move(ic), request.path, request.formatName);
+  if (plain) task.analysed = media::TAnalysedInput(std::move(ic), request.path, request.formatName);
   return true;
 }
 

@@ -10,4 +10,5 @@ struct TVideoFrame {
   int Width = 0;
   int Height = 0;
   std::vector<uint8_t> Rgb;
+  int64_t Pts = -1;  // the picture's time, microseconds from the file start; -1 unknown
 };

@@ -23,9 +23,11 @@ SnapshotResult TakeSnapshot(settings::IniFile& ini, const std::string& defaultFo
   const settings::SnapshotFolder folder = settings::ResolveSnapshotFolder(ini, defaultFolder);
   const settings::PictureType type = settings::ResolvePictureType(ini);
   if (showType) showType(type);
+  // Without a picture nothing is saved and nothing is said, whatever became
+  // of the folder.
+  if (frame.Width == 0) return {};
   if (!folder.error.empty())
     return {{}, QString::fromStdString(folder.folder + ": " + folder.error)};
-  if (frame.Width == 0) return {};
   const TSnapshotType writerType = WriterType(type);
   const QString path = SnapshotFileName(QString::fromStdString(folder.folder),
                                         QString::fromStdString(previewedFile), writerType);

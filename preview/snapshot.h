@@ -18,7 +18,8 @@ struct SnapshotResult {
 };
 
 // frame is a copy taken before anything else; the folder and type are
-// resolved (with their writes) also when there is no picture. showType is
+// resolved (with their writes) also when there is no picture (Width 0), which
+// then ends with neither a file nor an error, even when the folder failed. showType is
 // told the type in force, for the menu's check marks. Throws IniWriteError.
 SnapshotResult TakeSnapshot(settings::IniFile& ini, const std::string& defaultFolder,
                             const TVideoFrame& frame, const std::string& previewedFile,

@@ -88,6 +88,10 @@ constexpr EntryField kFields[] = {
      Flag<&O::DisableVideo>, kNoChoice},
     {"Video_TargetType", "target_type", colTargetType, &W::Video_TargetType, &P::targetType, TargetType, kNoChoice},
     {"Video_NormType", "norm_type", colNormType, &W::Video_NormType, &P::normType, NormType, kNoChoice},
+    {"Video_VideoQuality", "video_quality", colVideoQuality, &W::Video_VideoQuality, std::monostate{},
+     Number<&O::VideoQuality>, ChoiceKind::VideoBitrate, catalogue::QualityValue},
+    {"Video_ExtOptions", "ext_options", colExtOptions, &W::Video_ExtOptions, &P::extOptions, Text<&O::ExtOptions>,
+     kNoChoice},
     {"Video_FileFormat", "file_format", kNoColumn, &W::Video_FileFormat, std::monostate{}, Text<&O::FileFormat>,
      kNoChoice},
     {"Video_VideoFilters", "video_filters", kNoColumn, &W::Video_VideoFilters, std::monostate{},
@@ -141,7 +145,8 @@ void LoadProfile(W& w, const P& p) {
 
 void ApplyChoice(W& w, ChoiceKind kind, std::string_view shownText) {
   for (const EntryField& f : kFields)
-    if (f.choice == kind) SetFieldText(w, f, catalogue::ChoiceValue(kind, shownText));
+    if (f.choice == kind)
+      SetFieldText(w, f, f.fromChoice ? f.fromChoice(shownText) : catalogue::ChoiceValue(kind, shownText));
 }
 
 void ApplyChoices(W& w, const catalogue::ChoiceState& shown) {

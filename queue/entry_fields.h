@@ -56,6 +56,9 @@ struct EntryField {
   ProfileMember profile;  // monostate: no profile sets it
   RecordRule toRecord;
   std::optional<catalogue::ChoiceKind> choice;  // the list that overrides it
+  // How that list's shown text reads for this setting; nullptr =
+  // catalogue::ChoiceValue (a list that sets two settings reads differently for each).
+  std::string (*fromChoice)(std::string_view shownText) = nullptr;
 
   FieldType Type() const { return static_cast<FieldType>(working.index()); }
   bool FromProfile() const { return !std::holds_alternative<std::monostate>(profile); }

@@ -14,7 +14,7 @@ constexpr ColumnInfo kColumns[kColumnCount] = {
     {"音频编码", 0},    {"声音频道", 0},    {"VideoTag", 0},  {"FileExt", 0},
     {"视频分辨率", 0},  {"视频比特率", 0},  {"视频帧率", 0},  {"音频比特率", 0},
     {"音频采样率", 0},  {"视频缩放", 0},    {"视频能否", 0},  {"TargetType", 0},
-    {"NormType", 0},
+    {"NormType", 0},    {"视频质量", 0},    {"扩展选项", 0},
 };
 
 // The task number column as a number; -1 when it is not one.

@@ -44,8 +44,10 @@ enum Column : int {
   colNoVideo,          // "视频能否"
   colTargetType,       // "TargetType"
   colNormType,         // "NormType"
+  colVideoQuality,     // "视频质量": the constant-quality level, -1 = by bit rate
+  colExtOptions,       // "扩展选项": extra engine options of the format
 };
-inline constexpr int kColumnCount = 25;
+inline constexpr int kColumnCount = 27;
 inline constexpr int kMaxEntries = 501;
 
 struct ColumnInfo {

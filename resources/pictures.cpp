@@ -60,10 +60,11 @@ struct GroupSource {
   const char* file;
 };
 
-// Icon numbers equal group numbers; only the five groups the categories reach
+// Icon numbers equal group numbers; only the six groups the categories reach
 // have pictures.
 constexpr GroupSource kGroups[] = {
     {1, "group_audio"}, {0, "group_video"}, {10, "group_mp4"}, {3, "group_ipod"}, {29, "group_mp3"},
+    {6, "group_modern"},
 };
 
 const GroupSource* FindGroup(int group) {

@@ -68,7 +68,7 @@ inline QIcon ButtonIcon(Picture picture, bool greyed) {
 }
 
 // The icon of a format group (the category and format lists): groups 0, 1, 3,
-// 10 and 29 have one; any other group gets a null icon. The lists show them
+// 6, 10 and 29 have one; any other group gets a null icon. The lists show them
 // at 48 x 48 (categories) and 32 x 32 (formats).
 bool HasGroupIcon(int group);
 QIcon GroupIcon(int group);

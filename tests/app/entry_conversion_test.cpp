@@ -160,6 +160,12 @@ TEST_F(EntryConversion, TheWindowAndTheCommandLineConvertAnEntryToWhatItShows) {
       {"H.264 with a 4:3 aspect at 25.00", kWide, 304, {},
        {Pick("bsSkinComboBox4", "普通视频4:3模式"), Pick("bsSkinComboBox9", "25.00")},
        {"mov,mp4,m4a,3gp,3g2,mj2", "h264", "mp3", "640x360@25 4:3", "44100/2"}},
+      {"AVI changed to WebM VP9 at 1280*720", kWide, 200, {}, {Format(604), Pick("bsSkinComboBox1", "1280*720")},
+       {"matroska,webm", "vp9", "opus", "1280x720@30 16:9", "48000/2"}},
+      {"H.265 MKV at a bit rate, then at constant quality again", kWide, 601, {},
+       {Pick("bsSkinComboBox2", "1000 kbps"), Pick("bsSkinComboBox2", "恒定质量 (CRF 28)")},
+       {"matroska,webm", "hevc", "opus", "640x360@30 16:9", "48000/2"}},
+      {"MP3 changed to Opus", kWide, 100, {}, {Format(606)}, {"ogg", "", "opus", "", "48000/2"}},
   };
   testmedia::Clip(dir / "in" / kWide.file, 0.5, kWide.size, kWide.fps);
   testmedia::Clip(dir / "in" / kFourThree.file, 0.5, kFourThree.size, kFourThree.fps);

@@ -186,3 +186,44 @@ TEST_F(FormatControls, AMalformedEntryLeavesEveryControlAlone) {
   }
   EXPECT_TRUE(dialogs.messages.empty());
 }
+
+TEST_F(FormatControls, TheSixthCategoryOffersTodaysFormatsWithTheirIconAndEveryCategoryShowsAtOnce) {
+  EXPECT_GE(form1->bsSkinOfficeComboBox2->maxVisibleItems(), form1->bsSkinOfficeComboBox2->count());
+  EXPECT_FALSE(form1->bsSkinOfficeComboBox2->itemIcon(5).isNull());
+  AddRow("/in/clip.avi", "clip.avi", 200, "000310000904");
+  form1->SelectEntry(0);
+  ChooseCategory(5);
+  EXPECT_EQ(form1->bsSkinOfficeComboBox1->count(), 8);
+  for (int i = 0; i < form1->bsSkinOfficeComboBox1->count(); ++i)
+    EXPECT_FALSE(form1->bsSkinOfficeComboBox1->itemIcon(i).isNull()) << i;
+  EXPECT_EQ(form1->bsSkinOfficeComboBox1->currentText(), "MP4 H.265/HEVC视频(*.mp4)");
+  EXPECT_EQ(form1->All_Trant_Number, 700);
+  EXPECT_EQ(Cell(queue::colSelectionCode), "600");
+  EXPECT_EQ(Cell(queue::colOutputFile), "clip.mp4");
+  EXPECT_EQ(Cell(queue::colVideoCodec), "libx265");
+  EXPECT_EQ(form1->bsSkinComboBox2->currentText(), "恒定质量 (CRF 28)");
+  EXPECT_EQ(form1->bsSkinComboBox2->currentIndex(), 0);
+  for (QComboBox* c : form1->findChildren<app::TChoiceCombo*>()) EXPECT_TRUE(c->isEnabled());
+
+  ChooseFormat(4);  // WebM VP9
+  EXPECT_EQ(Cell(queue::colOutputFile), "clip.webm");
+  EXPECT_EQ(Cell(queue::colSelectionCode), "604");
+  EXPECT_EQ(Cell(queue::colAudioCodec), "libopus");
+  EXPECT_EQ(Items(form1->bsSkinComboBox10), QStringList({"48000"}));
+
+  ChooseFormat(6);  // Opus sound
+  EXPECT_EQ(Cell(queue::colOutputFile), "clip.opus");
+  EXPECT_EQ(Cell(queue::colNoVideo), "True");
+  for (QComboBox* c : {static_cast<QComboBox*>(form1->bsSkinComboBox1), static_cast<QComboBox*>(form1->bsSkinComboBox2),
+                       static_cast<QComboBox*>(form1->bsSkinComboBox9), static_cast<QComboBox*>(form1->bsSkinComboBox4)})
+    EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
+
+  // An entry of the sixth category is restored from its selection code.
+  form1->Entries().Clear();
+  AddRow("/in/a.avi", "a.webm", 603, "020500000000");
+  form1->SelectEntry(0);
+  EXPECT_EQ(form1->bsSkinOfficeComboBox2->currentText(), "新式格式");
+  EXPECT_EQ(form1->bsSkinOfficeComboBox1->currentText(), "WebM AV1视频(*.webm)");
+  EXPECT_EQ(form1->bsSkinComboBox1->currentText(), "640*360");
+  EXPECT_EQ(form1->bsSkinComboBox2->currentText(), "2000 kbps");
+}

@@ -46,12 +46,12 @@ TEST_F(WindowTest, StartsWithTheDesignedFrameMenusAndAnEmptyQueue) {
   EXPECT_TRUE(form1->RenderTargets.contains("bsSkinPanel4"));
 }
 
-TEST_F(WindowTest, TheQueueListHasSevenVisibleColumnsAndEighteenHiddenOnes) {
+TEST_F(WindowTest, TheQueueListHasSevenVisibleColumnsAndTwentyHiddenOnes) {
   QHeaderView* h = form1->lvFiles->header();
-  ASSERT_EQ(form1->lvFiles->model()->columnCount(), 25);
+  ASSERT_EQ(form1->lvFiles->model()->columnCount(), 27);
   QStringList visible;
   int hidden = 0;
-  for (int c = 0; c < 25; ++c) {
+  for (int c = 0; c < 27; ++c) {
     if (h->isSectionHidden(c)) {
       ++hidden;
       EXPECT_EQ(h->sectionSize(c), 0);
@@ -59,7 +59,7 @@ TEST_F(WindowTest, TheQueueListHasSevenVisibleColumnsAndEighteenHiddenOnes) {
       visible << form1->lvFiles->model()->headerData(c, Qt::Horizontal).toString();
     }
   }
-  EXPECT_EQ(hidden, 18);
+  EXPECT_EQ(hidden, 20);
   EXPECT_EQ(visible, QStringList({"输入文件", "视频时间", "文件大小", "输出文件", "转换进度",
                                   "当前时间", "转换大小"}));
   EXPECT_EQ(form1->lvFiles->selectionMode(), QAbstractItemView::SingleSelection);
@@ -67,7 +67,8 @@ TEST_F(WindowTest, TheQueueListHasSevenVisibleColumnsAndEighteenHiddenOnes) {
 }
 
 TEST_F(WindowTest, AFirstStartFillsTheListsForMp3AndWritesTheSettingsFile) {
-  EXPECT_EQ(form1->bsSkinOfficeComboBox2->count(), 5);
+  EXPECT_EQ(form1->bsSkinOfficeComboBox2->count(), 6);
+  EXPECT_EQ(form1->bsSkinOfficeComboBox2->itemText(5), "新式格式");
   EXPECT_EQ(form1->bsSkinOfficeComboBox2->currentText(), "常用音频");
   EXPECT_EQ(form1->bsSkinOfficeComboBox1->count(), 13);
   EXPECT_EQ(form1->bsSkinOfficeComboBox1->currentText(), "MP3 - MPEG Layer-3音频格式(*.mp3)");

@@ -150,3 +150,38 @@ TEST_F(PreviewPane, TheSecondPressOfADoubleClickHoldsTheSliderToo) {
   QCoreApplication::processEvents();
   EXPECT_EQ(form1->bsSkinSlider1_down_UP, "UP");
 }
+
+// Selecting another entry stops what played: its "Stop" (and the clearing of
+// the surface) comes before the new file's open lines.
+TEST_F(PreviewPane, TheStopOfTheFileBeforeIsLoggedBeforeTheNextFileOpens) {
+  AddFile(testmedia::Clip(dir / "first.mp4", 1.0, "160x120"));
+  ASSERT_TRUE(WaitUntil([&] { return form1->Panel6->HasPicture(); }));
+  AddFile(testmedia::Tone(dir / "second.wav", 1.0));
+  const QStringList lines = LogLines();
+  const qsizetype second = lines.indexOf("duration: 1.00, frame size: -1x-1");
+  ASSERT_GE(second, 0) << form1->LogText().toStdString();
+  const qsizetype stop = lines.lastIndexOf("Stop", second);
+  EXPECT_GT(stop, lines.indexOf("duration: 1.00, frame size: 160x120")) << form1->LogText().toStdString();
+  EXPECT_FALSE(form1->Panel6->HasPicture()) << "cleared by the stop";
+}
+
+// A file without pictures: the slider follows the sound and goes back to the
+// start with the rewind at the end.
+TEST_F(PreviewPane, AnAudioFilePlayedToItsEndPutsTheSliderBackToTheStart) {
+  AddFile(testmedia::Tone(dir / "tone.wav", 0.6));
+  form1->bsSkinButton13Click();
+  EXPECT_TRUE(WaitUntil([&] { return form1->bsSkinSlider1->value() > 0; })) << "the slider follows the sound";
+  EXPECT_TRUE(WaitUntil([&] { return LogLines().contains("End"); }));
+  EXPECT_TRUE(WaitUntil([&] { return form1->bsSkinSlider1->value() == 0; }))
+      << form1->bsSkinSlider1->value() << " of " << form1->bsSkinSlider1->maximum();
+}
+
+// Nothing to save: no file and no message, even when the folder cannot be
+// made; the keys are written all the same.
+TEST_F(PreviewPane, ASnapshotOfAnAudioEntryWithAFolderThatCannotBeMadeSaysNothing) {
+  AddFile(testmedia::Tone(dir / "tone.wav", 1.0));
+  ini->WriteString("SnapShot", "Dir", (dir.Write("blocker", "x") / "shots").string());
+  form1->bsSkinButton22Click();
+  EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages[0].text.toStdString();
+  EXPECT_EQ(ini->ReadString("SnapShot", "Picture", ""), "BMP");
+}

@@ -60,7 +60,7 @@ TEST(CliFormats, ListsTheWholeCatalogueAsJson) {
   const Result r = Cli({"formats", "--json"});
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
   const QJsonArray all = QJsonDocument::fromJson(r.out).array();
-  ASSERT_EQ(all.size(), 51);
+  ASSERT_EQ(all.size(), 51 + 8);
   const QJsonObject mp3 = all.first().toObject();
   EXPECT_EQ(mp3["selection_code"].toInt(), 100);
   EXPECT_EQ(mp3["format_code"].toInt(), 100);
@@ -81,11 +81,24 @@ TEST(CliFormats, ListsTheWholeCatalogueAsJson) {
     EXPECT_TRUE(f["title"].toString().endsWith(f["extension"].toString().mid(1) + ")"))
         << f["title"].toString().toStdString();
   }
-  EXPECT_EQ(codes.size(), 51);
+  EXPECT_EQ(codes.size(), 51 + 8);
   const QJsonObject h264 = all[13 + 15 + 4].toObject();
   EXPECT_EQ(h264["selection_code"].toInt(), 304);
   EXPECT_EQ(h264["profile"].toObject()["video_codec"].toString(), "libx264");
   EXPECT_EQ(h264["profile"].toObject()["video_bitrate"].toInt(), 1200000);
+
+  // The sixth category follows the 51, its selection codes from 600.
+  const QJsonObject hevc = all[51].toObject();
+  EXPECT_EQ(hevc["selection_code"].toInt(), 600);
+  EXPECT_EQ(hevc["format_code"].toInt(), 600);
+  EXPECT_EQ(hevc["category_caption"].toString(), "新式格式");
+  EXPECT_EQ(hevc["profile"].toObject()["video_codec"].toString(), "libx265");
+  const QJsonObject vb = hevc["choices"].toObject()["video_bitrate"].toObject();
+  EXPECT_EQ(vb["items"].toArray()[vb["default"].toInt()].toString(), "恒定质量 (CRF 28)");
+  const QJsonObject opus = all[51 + 6].toObject();
+  EXPECT_EQ(opus["extension"].toString(), ".opus");
+  EXPECT_FALSE(opus["choices"].toObject()["resolution"].toObject()["enabled"].toBool());
+  EXPECT_EQ(opus["choices"].toObject()["sample_rate"].toObject()["items"].toArray().size(), 1);
 }
 
 TEST(CliUsage, BadArgumentsGiveOneLineAndStatusTwo) {
@@ -263,6 +276,42 @@ TEST(CliConvert, ConvertsWithTheQueuesNamingAndReportsAsJsonLines) {
   ASSERT_EQ(probe.FileStreamInfo().AudioStreams(), 1);
   EXPECT_EQ(probe.FileStreamInfo().Streams[0].SampleRate, 22050);  // "22050" chosen
   EXPECT_NEAR(probe.FileStreamInfo().Streams[0].BitRate, 48000, 8000);  // "48 kbps" chosen
+}
+
+TEST(CliConvert, TodaysFormatsConvertByTheirSelectionCodes) {
+  TempDir dir;
+  const auto clip = testmedia::Clip(dir / "in" / "clip.mp4", 0.5);
+  struct Case {
+    const char* code;
+    const char* choices;  // empty: the defaults
+    const char* file;
+    int videoStreams;
+    const char* audioCodec;
+  } cases[] = {
+      {"600", "", "clip.mp4", 1, "aac"},
+      {"604", "040300000000", "clip.webm", 1, "opus"},  // 1280*720 at 1000 kbps
+      {"606", "", "clip.opus", 0, "opus"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const auto out = dir / ("out" + std::string(c.code));
+    QStringList args = {"convert", "--format", c.code, "--out", Q(out)};
+    if (*c.choices) args << "--choices" << c.choices;
+    const Result r = Cli(args << Q(clip));
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    TFFProbe probe;
+    ASSERT_TRUE(probe.LoadFile((out / c.file).string())) << probe.LastErrMsg();
+    const TFileStreamInfo& info = probe.FileStreamInfo();
+    EXPECT_EQ(info.VideoStreams(), c.videoStreams);
+    ASSERT_EQ(info.AudioStreams(), 1);
+    for (const auto& s : info.Streams) {
+      if (s.Kind == "audio") {
+        EXPECT_EQ(s.CodecName, c.audioCodec);
+        EXPECT_EQ(s.SampleRate, 48000);
+      }
+      if (s.Kind == "video" && std::string(c.code) == "604") EXPECT_EQ(s.Width, 1280);
+    }
+  }
 }
 
 TEST(CliConvert, AFileThatIsNotMediaFailsWithStatusOneAndTheOthersConvert) {

@@ -1,6 +1,7 @@
 // Conversions with particular inputs and particular fields of the records:
-// odd sizes, surround sound, streams without a length, start and length,
-// metadata, filters, volume, the x264 preset, tags, the real-time preview.
+// odd sizes, surround sound, streams without a length, formats that change
+// on the way, start and length, metadata, filters, volume, the x264 preset,
+// tags, the real-time preview.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -132,6 +133,40 @@ TEST(Conversion, VariableRateKeepsThePicturesAsTheyComeAndConstantRateFillsGaps)
   EXPECT_EQ(Get(ConvertOk(input, "vfr.mkv", o), "video").frames, 50);
   o.VideoSyncMethod = -1;  // constant rate: the gap is filled
   EXPECT_EQ(Get(ConvertOk(input, "cfr.mkv", o), "video").frames, 62);
+}
+
+TEST(Conversion, APictureAndASoundWhoseFormatChangesOnTheWayKeepTheOutputAsItBegan) {
+  // One second of 320x240 with 44.1 kHz stereo, then one of 160x120 with
+  // 48 kHz mono, in one transport stream.
+  const std::string dir = testmedia::FreshDir("changing");
+  const auto part = [&](const char* name, const char* size, int rate, int channels, const char* offset) {
+    return testmedia::Ffmpeg(std::string("-f lavfi -i testsrc=size=") + size + ":rate=25:duration=1 -f lavfi -i sine=sample_rate=" +
+                             std::to_string(rate) + ":duration=1 -ac " + std::to_string(channels) +
+                             " -c:v mpeg2video -c:a mp2 -output_ts_offset " + offset + " -f mpegts '" + dir + "/" + name + "'");
+  };
+  ASSERT_TRUE(part("a.ts", "320x240", 44100, 2, "0"));
+  ASSERT_TRUE(part("b.ts", "160x120", 48000, 1, "1"));
+  const std::string input = dir + "/changing.ts";
+  {
+    std::ofstream out(input, std::ios::binary);
+    for (const char* name : {"a.ts", "b.ts"}) {
+      std::ifstream in(dir + "/" + name, std::ios::binary);
+      out << in.rdbuf();
+    }
+  }
+  TOutputOptions o = harness::CatalogueRecord(5);
+  o.FrameRate = "";  // all as the source
+  o.FrameSize = "";
+  o.AudioChannels = -1;
+  o.AudioSampleRate = -1;
+  const Result r = ConvertOk(input, "changing.mkv", o);
+  const auto& v = Get(r, "video");
+  EXPECT_EQ(v.width, 320);
+  EXPECT_EQ(v.height, 240);
+  EXPECT_EQ(v.frames, 50);  // none lost where the graph is set up anew
+  const auto& a = Get(r, "audio");
+  EXPECT_EQ(a.channels, 2);
+  EXPECT_NEAR(a.lastEnd / 1e6, 2.0, 0.1);
 }
 
 TEST(Conversion, SubtitlesAreCopiedWhereTheContainerHoldsThem) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -60,4 +61,40 @@ TEST(QueueDispatcher, WakeupRunsOnceForEveryQueuedCall) {
   EXPECT_EQ(wakes.load(), 2);
   d.Send([] {});  // on the main thread: runs at once, nothing queued
   EXPECT_EQ(wakes.load(), 2);
+}
+
+// The wait of a stop: sent calls run while it waits, posted ones stay for the
+// host's loop, and it ends at the Wake that follows the awaited change.
+TEST(QueueDispatcher, ServeUntilRunsSentCallsAndEndsAtTheWakeAfterTheChange) {
+  TQueueDispatcher d;
+  std::atomic<bool> finished{false};
+  std::vector<int> order;
+  std::thread worker([&] {
+    d.Post([&] { order.push_back(1); });
+    d.Send([&] { order.push_back(2); });
+    finished = true;
+    d.Wake();
+  });
+  EXPECT_TRUE(d.ServeUntil([&] { return finished.load(); }));
+  worker.join();
+  EXPECT_EQ(order, std::vector<int>{2});
+  d.RunPending();
+  EXPECT_EQ(order, (std::vector<int>{2, 1}));
+}
+
+// A worker waiting in Send waits for the call to return: a wait inside that
+// call for the worker to go on would never end, so it does not wait.
+TEST(QueueDispatcher, ServeUntilInsideASentCallDoesNotWait) {
+  TQueueDispatcher d;
+  std::atomic<bool> sent{false}, after{false};
+  std::optional<bool> waited;
+  std::thread worker([&] {
+    d.Send([&] { waited = d.ServeUntil([&] { return after.load(); }); });
+    after = true;
+    sent = true;
+    d.Wake();
+  });
+  EXPECT_TRUE(d.ServeUntil([&] { return sent.load(); }));
+  worker.join();
+  EXPECT_EQ(waited, std::optional<bool>(false));
 }

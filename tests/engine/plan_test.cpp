@@ -83,6 +83,12 @@ TEST_F(SetOutputFile, RefusesEachBadFieldWithItsText) {
        "Invalid video filter chain \"no_such_filter\""},
       {"crop", [](TOutputOptions& o) { o.CropLeft = 200, o.CropRight = 200; }, "a.mp4", "Incorrect crop size"},
       {"tag", [](TOutputOptions& o) { o.VideoTag = "XVIDX"; }, "a.avi", "Incorrect video tag \"XVIDX\""},
+      {"quality of an encoder without a quality mode", [](TOutputOptions& o) { o.VideoCodec = "mpeg4", o.VideoQuality = 5; },
+       "a.mp4", "The mpeg4 encoder has no constant-quality mode: choose a bit rate"},
+      {"quality beyond the scale", [](TOutputOptions& o) { o.VideoCodec = "libx265", o.VideoQuality = 52; }, "a.mkv",
+       "Quality level 52 is outside the range 0 to 51 of the libx265 encoder"},
+      {"quality zero of SVT-AV1", [](TOutputOptions& o) { o.VideoCodec = "libsvtav1", o.VideoQuality = 0; }, "a.webm",
+       "Quality level 0 is outside the range 1 to 63 of the libsvtav1 encoder"},
   };
   for (const Case& c : cases) {
     TOutputOptions o = InitOutputOptions();
@@ -351,6 +357,74 @@ TEST(OutputPlan, DiscTargetsTakeOnlyWhatTheirPlayersTake) {
   EXPECT_EQ(dvd.notes[0], "frame rate 30000/1001 does not suit dvd (PAL): using 25");
   EXPECT_EQ(dvd.notes[1], "picture size 704x480 does not suit dvd (PAL): using 704x576");
   EXPECT_EQ(dvd.notes[2], "sample rate 44100 Hz does not suit dvd (PAL): using 48000 Hz");
+}
+
+TEST(OutputPlan, TodaysEncodersGetRealTimeSpeedsTheirQualityModeAndThePlayersTag) {
+  struct Case {
+    const char* codec;
+    const char* output;
+    int quality;
+    av::OptionList speed;
+    const char* tag;
+  } cases[] = {
+      {"libx265", "a.mp4", 28, {{"preset", "faster"}, {"x265-params", "log-level=error"}}, "hvc1"},
+      {"libx265", "a.mov", 28, {{"preset", "faster"}, {"x265-params", "log-level=error"}}, "hvc1"},
+      {"libx265", "a.mkv", 0, {{"preset", "faster"}, {"x265-params", "log-level=error"}}, ""},
+      {"libsvtav1", "a.webm", 35, {{"preset", "10"}}, ""},
+      {"libvpx-vp9", "a.webm", 33, {{"deadline", "realtime"}, {"cpu-used", "6"}, {"row-mt", "1"}}, ""},
+      {"libx264", "a.mp4", 23, {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.codec) + " " + c.output);
+    TOutputOptions o = InitOutputOptions();
+    o.VideoCodec = c.codec;
+    o.VideoQuality = c.quality;
+    TOutputPlan p = PlanOf(o, Out(c.output));
+    av::OptionList expected = c.speed;
+    expected.emplace_back("crf", std::to_string(c.quality));
+    EXPECT_EQ(p.video.options, expected);
+    EXPECT_EQ(p.video.quality, c.quality);
+    EXPECT_EQ(p.video.bitRate, 0);
+    EXPECT_EQ(p.video.tag, c.tag[0] ? MKTAG(c.tag[0], c.tag[1], c.tag[2], c.tag[3]) : 0u);
+
+    // A bit rate wins over the level; a preset of the record's own, or its
+    // own tag, replaces the engine's.
+    o.VideoBitrate = 1000000;
+    o.VideoTag = "hev1";
+    o.ExtOptions = "g=60";
+    p = PlanOf(o, Out(c.output));
+    expected = c.speed;
+    expected.emplace_back("g", "60");
+    EXPECT_EQ(p.video.options, expected);
+    EXPECT_EQ(p.video.quality, -1);
+    EXPECT_EQ(p.video.bitRate, 1000000);
+    EXPECT_EQ(p.video.tag, MKTAG('h', 'e', 'v', '1'));
+  }
+  TOutputOptions o = InitOutputOptions();
+  o.VideoCodec = "libx264";
+  o.VideoPreset = "libx264-default";
+  EXPECT_EQ(OptionValue(PlanOf(o, Out("a.mp4")).video.options, "preset"), "(none)");
+  o.VideoCodec = "libx265";
+  o.VideoPreset = "no-such-preset";
+  TOutputPlan plan;
+  std::string error;
+  EXPECT_FALSE(BuildOutputPlan(o, InfoOf(testmedia::Clip()), testmedia::Clip(), Out("a.mp4"), &plan, &error));
+}
+
+TEST(OutputPlan, AnExtraOptionForOneStreamGoesToThatEncoderOnly) {
+  TOutputOptions o = InitOutputOptions();
+  o.VideoCodec = "libx264";
+  o.AudioCodec = "aac";
+  o.ExtOptions = "profile:v=high;movflags=+faststart;profile:a=aac_low";
+  TOutputPlan p = PlanOf(o, Out("web.mp4"));
+  EXPECT_EQ(OptionValue(p.video.options, "profile"), "high");
+  EXPECT_EQ(OptionValue(p.audio.options, "profile"), "aac_low");
+  EXPECT_EQ(OptionValue(p.muxOptions, "movflags"), "+faststart");
+  // Without pictures in the output, the pictures' option has nothing to do.
+  o.DisableVideo = true;
+  p = PlanOf(o, Out("web.mp4"));
+  EXPECT_FALSE(p.video.enabled);
+  EXPECT_EQ(OptionValue(p.audio.options, "profile"), "aac_low");
 }
 
 TEST(OutputPlan, DisabledStreamsAndContainersWithoutVideo) {

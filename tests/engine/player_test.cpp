@@ -201,6 +201,48 @@ INSTANTIATE_TEST_SUITE_P(Files, PlayerEnd,
                                            EndCase{"PicturesOnly", Pictures, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Without pictures the rewind at the end lands at once: the position goes
+// back to the start while paused, then follows the sound again.
+TEST_F(Player, WithoutPicturesTheRewindAtTheEndPutsThePositionBackToTheStart) {
+  onState = [&](TPlayState st) {
+    if (st == TPlayState::psEnd) {
+      player->Seek(0, sfAny, false);
+      player->Pause();
+    }
+  };
+  ASSERT_TRUE(player->Open(testmedia::ShortTone(), &screen, false)) << player->LastErrMsg();
+  ASSERT_TRUE(WaitFor([&] { return seen.Count(TPlayState::psEnd) == 1; }));
+  ASSERT_GT(seen.positions.back(), 300000);
+  ASSERT_TRUE(WaitFor([&] { return seen.positions.back() == 0; }));
+  const size_t rewound = seen.positions.size();
+  player->Resume();
+  ASSERT_TRUE(WaitFor([&] { return seen.positions.size() > rewound + 1; }));
+  EXPECT_GT(seen.positions.back(), 0);
+  EXPECT_TRUE(std::is_sorted(seen.positions.begin() + rewound, seen.positions.end()));
+}
+
+// Opening another file replaces what played: the host hears of its stop
+// (and clears its surface then), and of anything before it, before the new
+// file's open event.
+TEST_F(Player, OpenDeliversTheStopOfWhatPlayedBeforeTheNewFilesOpenEvent) {
+  ASSERT_TRUE(player->Open(Clip(), &screen, false));
+  ASSERT_TRUE(WaitFor([&] { return seen.positions.size() >= 2; }));
+  std::vector<std::string> order;
+  onState = [&](TPlayState st) {
+    order.push_back(st == TPlayState::psStop ? "stop" : st == TPlayState::psPause ? "pause" : "other");
+  };
+  const auto opened = player->OnFileOpen;
+  player->OnFileOpen = [&order, opened](int64_t d, int w, int h, int& sw, int& sh) {
+    order.push_back("open");
+    opened(d, w, h, sw, sh);
+  };
+  player->Pause();  // still on its way when the open comes
+  ASSERT_TRUE(player->Open(Pictures(), &screen, true));
+  EXPECT_EQ(order, (std::vector<std::string>{"pause", "stop", "open"}));
+  ASSERT_TRUE(WaitFor([&] { return order.size() == 4; }));
+  EXPECT_EQ(order.back(), "pause") << "the new file waits paused";
+}
+
 struct SeekCase {
   const char* name;
   int64_t target;
@@ -227,8 +269,8 @@ INSTANTIATE_TEST_SUITE_P(
     Targets, PlayerSeek,
     ::testing::Values(SeekCase{"AnyFrameOnAFrame", 1000000, sfAny, 1000000, 1000000 + kFrameUs},
                       SeekCase{"AnyFrameBetweenFrames", 1310000, sfAny, 1310000, 1310000 + kFrameUs},
-                      SeekCase{"KeyFrameBefore", 1300000, sfNone, 1000000, 1000000 + 1},
-                      SeekCase{"KeyFrameAtTheStart", 600000, sfNone, 0, 1},
+                      SeekCase{"NoFlagsPastAKeyFrame", 1300000, sfNone, 1300000, 1300000 + kFrameUs},
+                      SeekCase{"NoFlagsPastTheFirstKeyFrame", 600000, sfNone, 600000, 600000 + kFrameUs},
                       SeekCase{"BeforeTheStart", -500000, sfAny, 0, kFrameUs}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -80,6 +80,10 @@ bool Ffmpeg(const std::string& args) {
   return std::system(cmd.c_str()) == 0;
 }
 
+std::string MadeOnce(const std::string& name, const std::string& args) {
+  return Once(name, [&args](const std::string& p) { return Ffmpeg(args + " " + Quote(p)); });
+}
+
 std::string Clip() {
   return Once("clip.mkv", [](const std::string& p) {
     return Ffmpeg("-f lavfi -i testsrc=size=320x240:rate=25:duration=2 "
@@ -262,6 +266,22 @@ std::string ShortTone() {
   });
 }
 
+std::string TenBit() {
+  return Once("tenbit.mkv", [](const std::string& p) {
+    return Ffmpeg("-f lavfi -i testsrc2=size=320x240:rate=25:duration=1 "
+                  "-f lavfi -i sine=sample_rate=44100:duration=1 "
+                  "-ac 2 -pix_fmt yuv420p10le -c:v ffv1 -c:a pcm_s16le " + Quote(p));
+  });
+}
+
+std::string Busy() {
+  return Once("busy.mkv", [](const std::string& p) {
+    return Ffmpeg("-f lavfi -i testsrc2=size=320x240:rate=25:duration=3,noise=alls=6:allf=t+u "
+                  "-f lavfi -i sine=sample_rate=44100:duration=3 "
+                  "-ac 2 -c:v ffv1 -c:a pcm_s16le " + Quote(p));
+  });
+}
+
 std::string Long(int seconds) {
   const std::string name = "long" + std::to_string(seconds) + ".mkv";
   return Once(name, [seconds](const std::string& p) {
@@ -365,6 +385,9 @@ Decoded DecodeAll(const std::string& path) {
     s.channels = par->ch_layout.nb_channels;
     s.bitRate = par->bit_rate;
     s.tag = par->codec_tag;
+    if (s.kind == "video" && par->format >= 0)
+      s.pixelFormat = av_get_pix_fmt_name(static_cast<AVPixelFormat>(par->format));
+    if (const char* profile = avcodec_profile_name(par->codec_id, par->profile)) s.profile = profile;
     if (const AVDictionaryEntry* lang = av_dict_get(st->metadata, "language", nullptr, 0)) s.language = lang->value;
     if (const AVDictionaryEntry* title = av_dict_get(st->metadata, "title", nullptr, 0)) s.title = title->value;
     for (const AVDictionaryEntry* e = nullptr; (e = av_dict_get(st->metadata, "", e, AV_DICT_IGNORE_SUFFIX));)
@@ -409,6 +432,7 @@ Decoded DecodeAll(const std::string& path) {
   };
   while (av_read_frame(ic.get(), pkt.get()) >= 0) {
     const unsigned i = pkt->stream_index;
+    if (i < slot.size() && slot[i] >= 0) out.streams[slot[i]].bytes += pkt->size;
     if (i < decoders.size() && decoders[i]) {
       if (avcodec_send_packet(decoders[i].get(), pkt.get()) < 0) ++out.streams[slot[i]].errors;
       drain(i);

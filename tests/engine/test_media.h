@@ -42,9 +42,17 @@ std::string ShortClip();     // 0.4 s, 160x120 25 fps with a stereo tone, .mkv
 std::string ShortTone();     // 0.4 s stereo 44.1 kHz tone, .wav
 // A longer clip (seconds), 160x120 with sound, for runs that must last.
 std::string Long(int seconds);
+// 1 s, 320x240 25 fps pictures of 10 bits a sample (yuv420p10le) with a stereo tone, .mkv
+std::string TenBit();
+// 3 s, 320x240 25 fps of moving pictures under light grain, with a stereo
+// tone, .mkv: a picture that takes about 1000 kbps, for rate control.
+std::string Busy();
 
 // Runs the ffmpeg tool with these arguments (quiet); true on success.
 bool Ffmpeg(const std::string& args);
+// A file of Dir() made once per process by the ffmpeg tool: args followed by
+// the file's path. Fails the test when the tool does.
+std::string MadeOnce(const std::string& name, const std::string& args);
 
 // What decoding a file from end to end found.
 struct Decoded {
@@ -67,6 +75,9 @@ struct Decoded {
     int64_t bitRate = 0;
     double peak = 0;         // audio: the loudest sample, 1.0 = full scale
     uint32_t tag = 0;        // the stream's codec tag
+    std::string pixelFormat; // video: the stream's pixel format ("yuv420p")
+    std::string profile;     // the codec profile's name ("High"), empty when none
+    int64_t bytes = 0;       // the stream's packets together
     std::string language;    // the stream's "language" tag
     std::string title;       // the stream's "title" tag
     int pictureBytes = 0;    // picture: the size of the picture

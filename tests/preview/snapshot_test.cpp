@@ -58,6 +58,16 @@ TEST(Snapshot, NoPictureWritesNothingButStillSettlesTheSettings) {
   EXPECT_EQ(ini.ReadString("SnapShot", "Picture", ""), "BMP");
 }
 
+TEST(Snapshot, NoPictureAndAFolderThatCannotBeMadeSaysNothing) {
+  TempDir dir;
+  const std::string blocked = (dir.Write("file", "x") / "snaps").string();
+  settings::IniFile ini(dir.Write("option.ini", "[SnapShot]\nDir=" + blocked + "\n"));
+  const SnapshotResult r = TakeSnapshot(ini, "/unused", TVideoFrame{}, "/a/voice.mp3", {});
+  EXPECT_TRUE(r.path.isEmpty());
+  EXPECT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+  EXPECT_EQ(ini.ReadString("SnapShot", "Picture", ""), "BMP") << "the keys are settled all the same";
+}
+
 TEST(Snapshot, AFolderThatCannotBeMadeEndsWithTheReason) {
   TempDir dir;
   const std::string blocked = (dir.Write("file", "x") / "snaps").string();

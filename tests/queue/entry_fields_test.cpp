@@ -36,8 +36,9 @@ TEST(EntryFields, EverySettingColumnAndEveryChoiceListHasItsRowOnce) {
       EXPECT_FALSE(f.FromProfile() || f.choice);
     }
   }
-  for (int c = colVideoCodec; c <= colNormType; ++c) EXPECT_TRUE(columns.count(c)) << c;
-  EXPECT_EQ(columns.size(), static_cast<size_t>(colNormType - colVideoCodec + 1));
+  // Every column from the video encoder's to the last keeps a setting.
+  for (int c = colVideoCodec; c < kColumnCount; ++c) EXPECT_TRUE(columns.count(c)) << c;
+  EXPECT_EQ(columns.size(), static_cast<size_t>(kColumnCount - colVideoCodec));
   EXPECT_EQ(choices.size(), static_cast<size_t>(catalogue::kChoiceKinds));
 }
 
@@ -83,6 +84,64 @@ TEST(EntryFields, AChoiceWritesOnlyTheSettingsItOverrides) {
   EXPECT_EQ(w.Video_AudioBitrate, 128000);
   ApplyChoice(w, ChoiceKind::VideoBitrate, "无视频");
   EXPECT_EQ(w.Video_VideoBitrate, catalogue::kLeftToEngine);
+}
+
+TEST(EntryFields, TheConstantQualityItemTravelsFromTheListThroughTheRowIntoTheRecord) {
+  catalogue::WorkingFields w;
+  LoadProfile(w, *catalogue::ProfileFor(600));  // MP4 H.265
+  ApplyChoice(w, ChoiceKind::VideoBitrate, "恒定质量 (CRF 28)");
+  EXPECT_EQ(w.Video_VideoQuality, 28);
+  EXPECT_EQ(w.Video_VideoBitrate, catalogue::kLeftToEngine);
+  Row row;
+  WriteSettings(w, row);
+  EXPECT_EQ(row[colVideoQuality], "28");
+  EXPECT_EQ(row[colVideoBitrate], "-1000");
+  TOutputOptions o = OutputRecordOfRow(row);
+  EXPECT_EQ(o.VideoQuality, 28);
+  EXPECT_EQ(o.VideoBitrate, -1);
+
+  // A bit rate instead: the level goes.
+  ApplyChoice(w, ChoiceKind::VideoBitrate, "1000 kbps");
+  WriteSettings(w, row);
+  EXPECT_EQ(row[colVideoQuality], "-1");
+  o = OutputRecordOfRow(row);
+  EXPECT_EQ(o.VideoQuality, -1);
+  EXPECT_EQ(o.VideoBitrate, 1000000);
+
+  // Each encoder's level as its item names it; the formats of the first five
+  // categories never set one.
+  struct Case {
+    const char* item;
+    int32_t level;
+  } cases[] = {{"恒定质量 (CRF 35)", 35}, {"恒定质量 (CRF 33)", 33}, {"恒定质量 (CRF 23)", 23},
+               {"816 kbps", -1},         {"无视频", -1}};
+  for (const Case& c : cases) {
+    ApplyChoice(w, ChoiceKind::VideoBitrate, c.item);
+    EXPECT_EQ(w.Video_VideoQuality, c.level) << c.item;
+  }
+}
+
+TEST(EntryFields, TheWebProfilesOptionsAndLosslessSoundReachTheRecord) {
+  catalogue::WorkingFields w;
+  LoadProfile(w, *catalogue::ProfileFor(605));  // MP4 H.264 for the web
+  Row row;
+  WriteSettings(w, row);
+  EXPECT_EQ(row[colExtOptions], "profile:v=high;movflags=+faststart");
+  EXPECT_EQ(OutputRecordOfRow(row).ExtOptions, "profile:v=high;movflags=+faststart");
+  // Another format takes the options away.
+  LoadProfile(w, *catalogue::ProfileFor(600));
+  WriteSettings(w, row);
+  EXPECT_EQ(OutputRecordOfRow(row).ExtOptions, "");
+
+  LoadProfile(w, *catalogue::ProfileFor(607));  // ALAC
+  ApplyChoice(w, ChoiceKind::AudioBitrate, "无损压缩");
+  ApplyChoice(w, ChoiceKind::SampleRate, "保持原采样率");
+  WriteSettings(w, row);
+  const TOutputOptions o = OutputRecordOfRow(row);
+  EXPECT_EQ(o.AudioCodec, "alac");
+  EXPECT_EQ(o.AudioBitrate, -1);
+  EXPECT_EQ(o.AudioSampleRate, -1);  // as the source
+  EXPECT_EQ(o.AudioChannels, -1);
 }
 
 TEST(EntryFields, TheRecordIsTheEnginesInitialOneWithTheColumnsApplied) {

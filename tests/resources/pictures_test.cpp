@@ -19,7 +19,7 @@ constexpr Picture kAll[] = {
     Picture::SoundOn,     Picture::SoundOff,     Picture::Snapshot,     Picture::PreviewSettings,
     Picture::Program,
 };
-constexpr int kGroups[] = {1, 0, 10, 3, 29};
+constexpr int kGroups[] = {1, 0, 10, 3, 29, 6};
 
 struct Coverage {
   int opaque = 0;       // alpha > 200
@@ -85,7 +85,7 @@ TEST(Pictures, IconsGiveDevicePixelsForTheRatioAndGreyThemselvesWhenDisabled) {
   EXPECT_GT(DifferingShare(icon.pixmap(QSize(32, 32), 1.0).toImage(), greyed), 0.2);
 }
 
-TEST(Pictures, TheFiveFormatGroupsHaveDistinctIconsAtBothListSizes) {
+TEST(Pictures, TheSixFormatGroupsHaveDistinctIconsAtBothListSizes) {
   std::vector<QImage> drawn;
   for (int group : kGroups) {
     SCOPED_TRACE(group);
