@@ -99,16 +99,24 @@ TForm1::TForm1(const settings::AppPaths& paths, app::TUserDialogs& dialogs,
   mmoLog->setLineWrapMode(QPlainTextEdit::NoWrap);
   mmoLog->setGeometry(0, 0, 839, 120);
   BuildControlStates();
+  BuildShortcuts();
   // Filters go on once every control exists: the handlers look at several.
   for (QObject* o : std::initializer_list<QObject*>{bsSkinSlider1, bsSkinButton23, edt, bsSkinPanel5,
                                                     lvFiles->viewport(), Video_OutPut_Folder_Edit})
     o->installEventFilter(this);
+  sessionTimer_ = new QTimer(this);
+  sessionTimer_->setSingleShot(true);
+  connect(sessionTimer_, &QTimer::timeout, this, &TForm1::WriteSession);
+  statusTimer_ = new QTimer(this);
+  statusTimer_->setInterval(1000);
+  connect(statusTimer_, &QTimer::timeout, this, &TForm1::UpdateQueueStatus);
   Connect();
   ConnectPreview();
   StartUp();
 }
 
 TForm1::~TForm1() {
+  WriteSession();
   // Nothing of the engine may call into a half-destroyed window.
   DetachAndStop();
   FFPlayer->OnFileOpen = nullptr;
@@ -127,14 +135,14 @@ void TForm1::BuildMenus() {
   MainMenu1->setNativeMenuBar(false);
   MainMenu1->setGeometry(0, 0, 839, 22);
 
-  QMenu* file = MainMenu1->addMenu("文件");
+  QMenu* file = MainMenu1->addMenu("文件(&F)");
   N3 = Item(file, "N3", "添加一个文件");
   N4 = Item(file, "N4", "添加多个文件");
   N6 = Item(file, "N6", "添加整个目录");
   file->addSeparator();
   N8 = Item(file, "N8", "退出");
 
-  QMenu* edit = MainMenu1->addMenu("编辑");
+  QMenu* edit = MainMenu1->addMenu("编辑(&E)");
   N111 = Item(edit, "N111", "上移文件");
   N2221 = Item(edit, "N2221", "下移文件");
   edit->addSeparator();
@@ -142,19 +150,21 @@ void TForm1::BuildMenus() {
   N14 = Item(edit, "N14", "清空文件");
   edit->addSeparator();
   N26 = Item(edit, "N26", "重新命名");
+  edit->addSeparator();
+  N28 = Item(edit, "N28", "应用到全部");
 
-  QMenu* action = MainMenu1->addMenu("动作");
+  QMenu* action = MainMenu1->addMenu("动作(&A)");
   N7 = Item(action, "N7", "开始转换");
   N16 = Item(action, "N16", "停止转换");
   action->addSeparator();
   N17 = Item(action, "N17", "暂停转换");
   N18 = Item(action, "N18", "继续继续");
 
-  QMenu* function = MainMenu1->addMenu("功能");
+  QMenu* function = MainMenu1->addMenu("功能(&T)");
   N20 = Item(function, "N20", "转换设置");
   N23 = Item(function, "N23", "软件皮肤");
 
-  QMenu* help = MainMenu1->addMenu("帮助");
+  QMenu* help = MainMenu1->addMenu("帮助(&H)");
   N15 = Item(help, "N15", "帮助系统");
   N15->setShortcut(QKeySequence(Qt::Key_F1));
   N15->setShortcutContext(Qt::WindowShortcut);
@@ -216,8 +226,9 @@ void TForm1::BuildQueuePanel() {
   lvFiles = new QTreeView(bsSkinPanel4);
   lvFiles->setObjectName("lvFiles");
   // The list with the horizontal scroll bar under it.
-  lvFiles->setGeometry(7, 10, 538, 178);
+  lvFiles->setGeometry(7, 10, 538, 162);
   model_ = new app::QueueListModel(queue_, this);
+  model_->SetOutputFolder([this] { return QString::fromStdString(FileOutPutPath); });
   lvFiles->setModel(model_);
   lvFiles->setRootIsDecorated(false);
   lvFiles->setItemsExpandable(false);
@@ -226,6 +237,8 @@ void TForm1::BuildQueuePanel() {
   lvFiles->setSelectionMode(QAbstractItemView::SingleSelection);
   lvFiles->setSelectionBehavior(QAbstractItemView::SelectRows);
   lvFiles->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // A long path keeps its beginning and its file name; the tooltip has it whole.
+  lvFiles->setTextElideMode(Qt::ElideMiddle);
   lvFiles->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   lvFiles->setAcceptDrops(true);
   lvFiles->viewport()->setAcceptDrops(true);
@@ -249,6 +262,10 @@ void TForm1::BuildQueuePanel() {
     connect(bar, &QScrollBar::valueChanged, this, [this] {
       if (!edt->isHidden()) PlaceRenameEditor();
     });
+
+  lblQueueStatus = new QLabel(bsSkinPanel4);
+  lblQueueStatus->setObjectName("lblQueueStatus");
+  lblQueueStatus->setGeometry(9, 174, 534, 18);
 
   const int top = 196;
   bsSkinButton7 = Button(bsSkinPanel4, "bsSkinButton7", "删除", QRect(35, top, 76, 31));
@@ -290,6 +307,8 @@ void TForm1::BuildSettingsTabs() {
   Video_OutPut_Folder_Edit->setGeometry(128, 88 - 18, 477, 24);
   bsSkinButton5 = Button(general, "bsSkinButton5", "浏览", QRect(616, 82 - 18, 58, 30));
   bsSkinButton6 = Button(general, "bsSkinButton6", "打开", QRect(679, 82 - 18, 58, 30));
+  bsSkinButton24 = Button(general, "bsSkinButton24", "应用到全部", QRect(739, 13, 72, 30),
+                          "把当前的格式和选项应用到转换列表中的全部文件");
   bsSkinPageControl1->addTab(general, "常规设置");
 
   auto* advanced = new QWidget;
@@ -324,8 +343,8 @@ void TForm1::BuildControlStates() {
   states_[Control::Clear] = {{bsSkinButton8}, {N14}, true};
   states_[Control::Settings] = {{bsSkinComboBox1, bsSkinComboBox2, bsSkinComboBox3, bsSkinComboBox4,
                                  bsSkinComboBox9, bsSkinComboBox10, bsSkinOfficeComboBox2,
-                                 bsSkinOfficeComboBox1, bsSkinButton5},
-                                {},
+                                 bsSkinOfficeComboBox1, bsSkinButton5, bsSkinButton24},
+                                {N28},
                                 false};
   states_[Control::Placeholder] = {{bsSkinPanel5}, {}, false};
   states_.setImage = [this](QWidget* w, bool greyed) { SetButtonImage(w, greyed); };
@@ -334,6 +353,24 @@ void TForm1::BuildControlStates() {
 void TForm1::ApplyState(Operation op) {
   states_.Apply(op, !queue_.Empty());
   UpdateChoiceListsEnabled();
+}
+
+// Each command's key; a disabled command's key does nothing, so the keys
+// follow the control-state table with their menu items. Text boxes keep the
+// keys they use themselves (Delete, Ctrl+A in the rename editor).
+void TForm1::BuildShortcuts() {
+  const auto key = [this](QAction* a, QList<QKeySequence> keys) {
+    a->setShortcuts(keys);
+    a->setShortcutContext(Qt::WindowShortcut);
+    addAction(a);
+  };
+  key(N13, {QKeySequence(Qt::Key_Delete)});
+  key(N26, {QKeySequence(Qt::Key_F2)});
+  key(N3, {QKeySequence(Qt::CTRL | Qt::Key_O)});
+  key(N4, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)});
+  key(N6, {QKeySequence(Qt::CTRL | Qt::Key_D)});
+  key(N7, {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+  key(N28, {QKeySequence(Qt::CTRL | Qt::Key_A)});
 }
 
 void TForm1::SetButtonImage(QWidget* button, bool greyed) {
@@ -355,6 +392,7 @@ void TForm1::StartUp() {
     if (auto* w = qobject_cast<QWidget*>(o); w && !w->isWindow()) RenderTargets << w->objectName();
   bsSkinSlider1_down_UP = "UP";
   ApplyState(Operation::Initial);
+  RestoreSession();
 }
 
 void TForm1::Button15Click() { queue_.MarkAllPairsFree(); }
@@ -389,7 +427,15 @@ void TForm1::DetachAndStop() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+  // A running or paused batch is the user's work of minutes: stopping it is
+  // asked for, except on a quit signal, which must end the program.
+  if (batchRunning_ && !closingForSignal_ &&
+      !dialogs_.Question(this, "提示", "正在转换文件，确定要停止转换并退出吗？")) {
+    event->ignore();
+    return;
+  }
   DetachAndStop();
+  WriteSession();
   event->accept();
 }
 

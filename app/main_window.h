@@ -14,7 +14,9 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeView>
+#include <QTimer>
 #include <QWidget>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -79,6 +81,7 @@ class TForm1 final : public QWidget, private queue::AddHost {
   QMenuBar* MainMenu1;
   QAction *N3, *N4, *N6, *N8;                 // 文件: add one, add several, add folder, exit
   QAction *N111, *N2221, *N13, *N14, *N26;    // 编辑: up, down, delete, clear, rename
+  QAction* N28;                               // 编辑: 应用到全部
   QAction *N7, *N16, *N17, *N18;              // 动作: start, stop, pause, resume
   QAction *N20, *N23;                         // 功能: options, skin
   QAction *N15, *N19, *N5;                    // 帮助: help, web site, about
@@ -104,6 +107,7 @@ class TForm1 final : public QWidget, private queue::AddHost {
   QWidget* bsSkinPanel4;  // the queue panel
   QTreeView* lvFiles;
   QToolButton *bsSkinButton7, *bsSkinButton8, *bsSkinButton4, *bsSkinButton3, *bsSkinButton21;
+  QLabel* lblQueueStatus;  // the line under the queue: totals, then the batch's progress
   QLabel* bsSkinPanel5;  // the placeholder picture
   QLineEdit* edt;        // in-place rename editor
 
@@ -112,6 +116,7 @@ class TForm1 final : public QWidget, private queue::AddHost {
   app::TFormatCombo* bsSkinOfficeComboBox1;  // formats
   QLineEdit* Video_OutPut_Folder_Edit;
   QToolButton *bsSkinButton5, *bsSkinButton6;  // 浏览, 打开
+  QToolButton* bsSkinButton24;                 // 应用到全部
   app::TChoiceCombo *bsSkinComboBox1, *bsSkinComboBox2, *bsSkinComboBox3, *bsSkinComboBox4,
       *bsSkinComboBox9, *bsSkinComboBox10;
 
@@ -147,6 +152,9 @@ class TForm1 final : public QWidget, private queue::AddHost {
   void btnClearClick();
   void bsSkinButton3Click();
   void bsSkinButton4Click();
+  // 应用到全部: the format and choices shown go to every entry, each as a
+  // format change of a selected entry would give them.
+  void N28Click();
   void lvFilesSelectItem();
   void lvFilesClick();
   void lvFilesDblClick();
@@ -216,6 +224,12 @@ class TForm1 final : public QWidget, private queue::AddHost {
   void AddLog(const QString& text);
   // Applies one column of the control-state table.
   void ApplyState(app::Operation op);
+  // The session file beside option.ini.
+  std::filesystem::path SessionFile() const;
+  // Writes the session file now when the queue differs from what it holds.
+  void WriteSession();
+  // The folder the file dialogs and the folder chooser open at.
+  QString LastAddFolder() const { return lastAddFolder_; }
 
  signals:
   void BatchEnded();
@@ -236,6 +250,16 @@ class TForm1 final : public QWidget, private queue::AddHost {
   void BuildQueuePanel();
   void BuildSettingsTabs();
   void BuildControlStates();
+  void BuildShortcuts();
+  // Reads the session file at start: the queue comes back as it was left.
+  void RestoreSession();
+  void ScheduleSessionWrite();
+  // The status line: the queue's total before a batch, its progress during one.
+  void UpdateQueueStatus();
+  void NoteAddFolder(const QString& folder);
+  void StartBatchStatus();
+  void PauseBatchStatus(bool paused);
+  void EndBatchStatus();
   void Connect();
   void StartUp();
   void DetachAndStop();
@@ -301,7 +325,12 @@ class TForm1 final : public QWidget, private queue::AddHost {
   app::QueueListModel* model_ = nullptr;
   app::ControlStates states_;
   QList<app::FileFilter> fileFilters_;
-  QString lastAddFolder_;     // the folder chooser of the folder add
+  QString lastAddFolder_;     // where the user last added from: dialogs and chooser open there
+  bool sessionRead_ = false;  // nothing is written before the session was read
+  std::string sessionWritten_;  // the text the session file holds
+  QTimer* sessionTimer_ = nullptr;
+  QTimer* statusTimer_ = nullptr;  // refreshes the times while a batch runs
+  bool closingForSignal_ = false;
   QString lastOutputFolder_;  // the folder chooser "选择输出目录"
   run::Rebuild rebuild_;      // task index -> queue row, for this run
   // True while the format controls are set to show an entry or a format's

@@ -44,6 +44,7 @@ void TForm1::BringToFront() {
 void TForm1::CloseForSignal() {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w != this && w->isVisible()) w->close();
+  closingForSignal_ = true;
   close();
   QCoreApplication::exit(0);
 }

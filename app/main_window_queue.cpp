@@ -59,6 +59,9 @@ void TForm1::ReportNotAdded(const QStringList& lines) {
   dialogs_.Information(this, kHint, "以下文件没有添加到转换列表：\n" + shown.join('\n'));
 }
 
+// Where the add dialogs open: the folder last added from, while it exists.
+static QString AddStart(const QString& folder) { return QFileInfo(folder).isDir() ? folder : QString(); }
+
 static QString NotAdded(const QString& path, const std::string& reason) {
   return QFileInfo(path).fileName() + "：" + QString::fromStdString(reason);
 }
@@ -66,8 +69,9 @@ static QString NotAdded(const QString& path, const std::string& reason) {
 void TForm1::btnAddClick() {
   Button6Click();
   if (!queue::LoadEngine(*this)) return;
-  const QString file = dialogs_.OpenFile(this, "打开文件", fileFilters_);
+  const QString file = dialogs_.OpenFile(this, "打开文件", fileFilters_, AddStart(lastAddFolder_));
   if (file.isEmpty() || !QFileInfo(file).isFile()) return;
+  NoteAddFolder(QFileInfo(file).absolutePath());
   std::string reason;
   const queue::AddResult r = queue::AddFile(*this, file.toStdString(), &reason);
   if (r == queue::AddResult::QueueFull) {
@@ -115,8 +119,9 @@ bool TForm1::AddPathsLastFirst(const QStringList& paths, bool stopWhenMissing,
 void TForm1::Button8Click() {
   Button6Click();
   if (!queue::LoadEngine(*this)) return;
-  const QStringList files = dialogs_.OpenFiles(this, "打开文件", fileFilters_);
+  const QStringList files = dialogs_.OpenFiles(this, "打开文件", fileFilters_, AddStart(lastAddFolder_));
   if (files.isEmpty() || !QFileInfo(files.first()).isFile()) return;
+  NoteAddFolder(QFileInfo(files.first()).absolutePath());
   QStringList notAdded;
   if (AddPathsLastFirst(files, true, &notAdded)) FinishAdd();
   ReportNotAdded(notAdded);
@@ -126,9 +131,9 @@ void TForm1::Button12Click() {
   const int before = queue_.Count();
   Button6Click();
   if (!queue::LoadEngine(*this)) return;
-  const QString folder = dialogs_.ChooseFolder(this, "选择目录", lastAddFolder_);
+  const QString folder = dialogs_.ChooseFolder(this, "选择目录", AddStart(lastAddFolder_));
   if (folder.isEmpty() || !QFileInfo(folder).isDir()) return;
-  lastAddFolder_ = folder;
+  NoteAddFolder(folder);
   QStringList files;
   for (const std::string& f : queue::GetFilenames(folder.toStdString()))
     files << QString::fromStdString(f);
@@ -185,6 +190,7 @@ void TForm1::btnRemoveClick() {
 }
 
 void TForm1::btnClearClick() {
+  if (!queue_.Empty() && !dialogs_.Question(this, kHint, "确定要清空转换列表吗？")) return;
   try {
     FFVCL->ClearTasks();
   } catch (const EEngineError&) {

@@ -25,6 +25,7 @@ void TForm1::btnStartClick() {
   actions_.ShowProgress(0.0);
   ApplyState(Operation::Start);
   batchRunning_ = true;
+  StartBatchStatus();
   FFVCL->Start(form5_ ? form5_->SimultaneousCount() : 1);
   // Entries the engine refused fail visibly, as a failed task does, and the
   // others go on.
@@ -36,11 +37,13 @@ void TForm1::btnStartClick() {
 void TForm1::btnPauseClick() {
   ApplyState(Operation::Pause);
   FFVCL->Pause();
+  PauseBatchStatus(true);
 }
 
 void TForm1::btnResumeClick() {
   ApplyState(Operation::Resume);
   FFVCL->Resume();
+  PauseBatchStatus(false);
 }
 
 void TForm1::btnStopClick() {
@@ -62,7 +65,10 @@ void TForm1::ClearTasksWhenIdle() {
 
 void TForm1::FFVCLProgress(const TProgressInfo& info) {
   const int row = rebuild_.RowOf(info.TaskIndex);
-  if (batch_.Progress(info)) actions_.ShowProgress(batch_.Fraction());
+  if (batch_.Progress(info)) {
+    actions_.ShowProgress(batch_.Fraction());
+    UpdateQueueStatus();
+  }
   if (row < 0 || row >= queue_.Count()) return;
   const run::ProgressCells c = run::ProgressCellsOf(info);
   queue_.SetCell(row, queue::colProgress, c.percent);
@@ -74,11 +80,16 @@ void TForm1::FFVCLProgress(const TProgressInfo& info) {
 void TForm1::FFVCLTerminate(const TTerminateInfo& info) {
   const int row = rebuild_.RowOf(info.TaskIndex);
   const bool entry = row >= 0 && row < queue_.Count();
-  if (entry && info.Finished) queue_.SetCell(row, queue::colProgress, "100%");
+  if (entry && info.Finished) queue_.SetCell(row, queue::colProgress, queue::kFinishedProgress);
   if (entry && info.Exception) queue_.SetCell(row, queue::colProgress, run::kFailedProgress);
-  if (info.TaskIndex >= 0) batch_.TaskEnded(info);
+  if (info.TaskIndex >= 0) {
+    batch_.TaskEnded(info);
+    UpdateQueueStatus();
+  }
+  WriteSession();  // a finished mark is kept at once
   if (info.TaskIndex < 0) {
     batchRunning_ = false;
+    EndBatchStatus();
     livePreview_->Finish();
     ApplyState(Operation::BatchEnd);  // the settings unlock with it
     ClearTasksWhenIdle();

@@ -3,6 +3,7 @@
 
 #include "app/main_window.h"
 #include "app/options_dialog.h"
+#include "app/queue_list_model.h"
 #include "settings/stored_settings.h"
 
 void TForm1::Button17Click() {
@@ -98,8 +99,19 @@ void TForm1::Connect() {
   click(bsSkinButton1, &TForm1::N23Click);
   click(bsSkinButton5, &TForm1::bsSkinButton5Click);
   click(bsSkinButton6, &TForm1::bsSkinButton6Click);
+  trigger(N28, &TForm1::N28Click);
+  click(bsSkinButton24, &TForm1::N28Click);
 
   connect(this, &TForm1::BatchEnded, this, &TForm1::TakeOpenedPaths, Qt::QueuedConnection);
+  // Every change of the queue goes to the session file, and to the totals.
+  const auto queueChanged = [this] {
+    ScheduleSessionWrite();
+    if (!batchRunning_) UpdateQueueStatus();
+  };
+  connect(model_, &QAbstractItemModel::rowsInserted, this, queueChanged);
+  connect(model_, &QAbstractItemModel::rowsRemoved, this, queueChanged);
+  connect(model_, &QAbstractItemModel::dataChanged, this, queueChanged);
+  connect(model_, &QAbstractItemModel::modelReset, this, queueChanged);
 
   connect(lvFiles->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this] { lvFilesSelectItem(); });

@@ -1,5 +1,11 @@
 #include "app/queue_list_model.h"
 
+#include <QApplication>
+#include <QPalette>
+
+#include "queue/output_name.h"
+#include "queue/size_estimate.h"
+
 namespace app {
 
 QueueListModel::QueueListModel(queue::Queue& q, QObject* parent) : QAbstractTableModel(parent), q_(q) {
@@ -18,8 +24,23 @@ int QueueListModel::columnCount(const QModelIndex& parent) const {
 
 QVariant QueueListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= q_.Count()) return {};
-  if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
-    return QString::fromStdString(q_.Cell(index.row(), index.column()));
+  const int row = index.row(), column = index.column();
+  const QString text = QString::fromStdString(q_.Cell(row, column));
+  const bool estimated = column == queue::colOutputSize && text.isEmpty();
+  if (estimated && (role == Qt::DisplayRole || role == Qt::ToolTipRole)) {
+    const auto e = queue::EstimateOutputSize(q_.RowAt(row), q_.FactsAt(row));
+    if (!e) return role == Qt::ToolTipRole ? QVariant("无法预估输出大小") : QVariant();
+    const QString shown = QString::fromStdString(queue::EstimateText(*e));
+    if (role == Qt::DisplayRole) return shown;
+    return (e->rough ? "粗略预估的输出大小：" : "预估的输出大小：") + shown.mid(1);
+  }
+  if (estimated && role == Qt::ForegroundRole) return QApplication::palette().brush(QPalette::PlaceholderText);
+  if (role == Qt::DisplayRole) return text;
+  if (role == Qt::ToolTipRole) {
+    if (column == queue::colOutputFile && outputFolder_ && !text.isEmpty())
+      return QString::fromStdString(queue::JoinPath(outputFolder_().toStdString(), text.toStdString()));
+    return text;
+  }
   return {};
 }
 

@@ -75,18 +75,20 @@ QString CaseFreePattern(const QString& pattern) {
   return out;
 }
 
-QString TQtUserDialogs::OpenFile(QWidget* parent, const QString& title,
-                                 const QList<FileFilter>& filters) {
+QString TQtUserDialogs::OpenFile(QWidget* parent, const QString& title, const QList<FileFilter>& filters,
+                                 const QString& start) {
   if (silent_) return {};
   std::unique_ptr<QFileDialog> d(FileDialog(parent, title, filters, QFileDialog::ExistingFile));
+  if (!start.isEmpty()) d->setDirectory(start);
   return d->exec() == QDialog::Accepted && !d->selectedFiles().isEmpty() ? d->selectedFiles().first()
                                                                          : QString();
 }
 
-QStringList TQtUserDialogs::OpenFiles(QWidget* parent, const QString& title,
-                                      const QList<FileFilter>& filters) {
+QStringList TQtUserDialogs::OpenFiles(QWidget* parent, const QString& title, const QList<FileFilter>& filters,
+                                      const QString& start) {
   if (silent_) return {};
   std::unique_ptr<QFileDialog> d(FileDialog(parent, title, filters, QFileDialog::ExistingFiles));
+  if (!start.isEmpty()) d->setDirectory(start);
   return d->exec() == QDialog::Accepted ? d->selectedFiles() : QStringList();
 }
 
@@ -103,6 +105,12 @@ QString TQtUserDialogs::ChooseFolder(QWidget* parent, const QString& title, cons
 void TQtUserDialogs::Information(QWidget* parent, const QString& title, const QString& text) {
   if (silent_) return;
   QMessageBox::information(parent, title, text, QMessageBox::Ok);
+}
+
+bool TQtUserDialogs::Question(QWidget* parent, const QString& title, const QString& text) {
+  if (silent_) return true;
+  return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+         QMessageBox::Yes;
 }
 
 void TQtUserDialogs::Warning(QWidget* parent, const QString& caption, const QString& text) {

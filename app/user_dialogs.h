@@ -19,15 +19,19 @@ struct FileFilter {
 class TUserDialogs {
  public:
   virtual ~TUserDialogs() = default;
-  // Empty when cancelled.
-  virtual QString OpenFile(QWidget* parent, const QString& title,
-                           const QList<FileFilter>& filters) = 0;
-  virtual QStringList OpenFiles(QWidget* parent, const QString& title,
-                                const QList<FileFilter>& filters) = 0;
+  // Open at start (the dialog's own choice when it is empty); empty when
+  // cancelled.
+  virtual QString OpenFile(QWidget* parent, const QString& title, const QList<FileFilter>& filters,
+                           const QString& start) = 0;
+  virtual QStringList OpenFiles(QWidget* parent, const QString& title, const QList<FileFilter>& filters,
+                                const QString& start) = 0;
   // Opens at start (or the top level when it is empty); empty when cancelled.
   virtual QString ChooseFolder(QWidget* parent, const QString& title, const QString& start) = 0;
   // Information box: information icon, one OK button. Waits for the user.
   virtual void Information(QWidget* parent, const QString& title, const QString& text) = 0;
+  // Question box: question icon, buttons "是" and "否" ("否" the default).
+  // True for "是"; a closed box answers "否".
+  virtual bool Question(QWidget* parent, const QString& title, const QString& text) = 0;
   // Warning box: exclamation icon, one OK button. Returns at once, so that
   // whatever reported the failure goes on.
   virtual void Warning(QWidget* parent, const QString& caption, const QString& text) = 0;
@@ -42,9 +46,12 @@ class TQtUserDialogs final : public TUserDialogs {
   // dropped. For a program that is ending.
   void Silence() { silent_ = true; }
 
-  QString OpenFile(QWidget* parent, const QString& title, const QList<FileFilter>& filters) override;
-  QStringList OpenFiles(QWidget* parent, const QString& title,
-                        const QList<FileFilter>& filters) override;
+  QString OpenFile(QWidget* parent, const QString& title, const QList<FileFilter>& filters,
+                   const QString& start) override;
+  QStringList OpenFiles(QWidget* parent, const QString& title, const QList<FileFilter>& filters,
+                        const QString& start) override;
+  // Silenced: "是", so that an ending program is not held up.
+  bool Question(QWidget* parent, const QString& title, const QString& text) override;
   QString ChooseFolder(QWidget* parent, const QString& title, const QString& start) override;
   void Information(QWidget* parent, const QString& title, const QString& text) override;
   void Warning(QWidget* parent, const QString& caption, const QString& text) override;

@@ -30,6 +30,18 @@ Row NewRow(const std::string& input, const std::string& output, int task, const 
 
 }  // namespace
 
+SourceFacts FactsOf(const TFileStreamInfo& info) {
+  SourceFacts f;
+  f.durationUs = info.Duration > 0 ? info.Duration : -1;
+  f.video = info.BestVideoStream >= 0;
+  f.audio = info.BestAudioStream >= 0;
+  if (f.audio && info.BestAudioStream < static_cast<int>(info.Streams.size())) {
+    f.channels = info.Streams[info.BestAudioStream].Channels;
+    f.sampleRate = info.Streams[info.BestAudioStream].SampleRate;
+  }
+  return f;
+}
+
 bool LoadEngine(AddHost& host) {
   TFFmpegVCL& engine = host.Engine();
   if (engine.AVLibLoaded()) return true;
@@ -112,7 +124,7 @@ AddResult AddFile(AddHost& host, const std::string& path, std::string* reason) {
     return AddResult::Ended;
   }
 
-  q.Append(std::move(row));
+  q.Append(std::move(row), FactsOf(info));
   host.EntryAdded();
   q.StorePair(q.NextFreePair(), in, out);
   LogBlock(host, "***Can do convert.");

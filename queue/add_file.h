@@ -9,6 +9,7 @@
 
 #include "catalogue/working_fields.h"
 #include "engine/ffmpeg_vcl.h"
+#include "engine/probe.h"
 #include "queue/format_profile.h"
 #include "queue/queue.h"
 
@@ -44,6 +45,9 @@ enum class AddResult {
   Ended,      // the engine refused task or output; the procedure ends
   QueueFull,  // 501 entries: nothing done
 };
+
+// What an entry keeps of its input's probe.
+SourceFacts FactsOf(const TFileStreamInfo& info);
 
 // Loads the engine's libraries when needed; on failure logs the reason.
 bool LoadEngine(AddHost& host);

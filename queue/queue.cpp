@@ -54,10 +54,11 @@ void Queue::StorePair(int i, const TInputOptions& in, const TOutputOptions& out)
   OO1[i].AudioLanguage = kPairFull;
 }
 
-bool Queue::Append(Row row) {
+bool Queue::Append(Row row, SourceFacts facts) {
   if (Full()) return false;
   if (observer_) observer_->BeforeInsert(Count());
   rows_.push_back(std::move(row));
+  facts_.push_back(facts);
   if (observer_) observer_->AfterInsert();
   return true;
 }
@@ -68,6 +69,7 @@ void Queue::Remove(int p) {
   const int removedTask = TaskNumber(rows_[p]);
   if (observer_) observer_->BeforeRemove(p);
   rows_.erase(rows_.begin() + p);
+  facts_.erase(facts_.begin() + p);
   for (int i = p; i + 1 < n; ++i) {
     IO1[i] = IO1[i + 1];
     OO1[i] = OO1[i + 1];
@@ -83,6 +85,7 @@ void Queue::Remove(int p) {
 
 void Queue::Swap(int a, int b) {
   std::swap(rows_.at(a), rows_.at(b));
+  std::swap(facts_.at(a), facts_.at(b));
   std::swap(IO1.at(a), IO1.at(b));
   std::swap(OO1.at(a), OO1.at(b));
   if (observer_) {
@@ -94,6 +97,7 @@ void Queue::Swap(int a, int b) {
 void Queue::Clear() {
   if (observer_) observer_->BeforeReset();
   rows_.clear();
+  facts_.clear();
   MarkAllPairsFree();
   if (observer_) observer_->AfterReset();
 }

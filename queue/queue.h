@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -48,6 +49,11 @@ enum Column : int {
   colExtOptions,       // "扩展选项": extra engine options of the format
 };
 inline constexpr int kColumnCount = 27;
+// The columns a batch fills; a start empties them, so that an entry that
+// does not run in it shows nothing of an earlier one.
+inline constexpr int kProgressColumns[] = {colProgress, colFps, colPosition, colOutputSize};
+// "转换进度" of an entry whose conversion finished.
+inline constexpr const char* kFinishedProgress = "100%";
 inline constexpr int kMaxEntries = 501;
 
 struct ColumnInfo {
@@ -57,6 +63,18 @@ struct ColumnInfo {
 const ColumnInfo& ColumnAt(int column);
 
 using Row = std::array<std::string, kColumnCount>;
+
+// What the add's probe found in an entry's input. No setting of the entry
+// (those are its row's texts): facts the size estimate needs, kept beside the
+// row and moved, removed and cleared with it.
+struct SourceFacts {
+  int64_t durationUs = -1;  // <= 0 when unknown
+  bool video = false;       // a moving picture (cover art is none)
+  bool audio = false;
+  int channels = 0;    // of the audio stream a conversion takes; 0 unknown
+  int sampleRate = 0;  // Hz; 0 unknown
+  bool operator==(const SourceFacts&) const = default;
+};
 
 inline constexpr const char* kPairFull = "Full";
 inline constexpr const char* kPairFree = "kong";
@@ -83,6 +101,7 @@ class Queue {
 
   const Row& RowAt(int position) const { return rows_.at(position); }
   const std::string& Cell(int position, int column) const { return rows_.at(position).at(column); }
+  const SourceFacts& FactsAt(int position) const { return facts_.at(position); }
   // Replaces the whole text of one column.
   void SetCell(int position, int column, std::string text);
 
@@ -99,7 +118,7 @@ class Queue {
   bool PairInUse(int i) const { return OO1.at(i).AudioLanguage == kPairFull; }
 
   // Appends a row; false (and nothing changes) when the queue is full.
-  bool Append(Row row);
+  bool Append(Row row, SourceFacts facts = {});
   // Deletes the entry with its pair: later pairs move down one place and the
   // pair last in use is freed. Entries whose task number is greater than the
   // removed one's are renumbered one lower.
@@ -113,6 +132,7 @@ class Queue {
 
  private:
   std::vector<Row> rows_;
+  std::vector<SourceFacts> facts_;  // beside rows_, position for position
   QueueObserver* observer_ = nullptr;
 };
 

@@ -9,10 +9,7 @@
 
 namespace run {
 
-// The columns a batch fills; a start empties them, so that an entry that
-// does not run in it shows nothing of an earlier one.
-inline constexpr int kProgressColumns[] = {queue::colProgress, queue::colFps, queue::colPosition,
-                                           queue::colOutputSize};
+using queue::kProgressColumns;
 // "转换进度" of an entry whose conversion failed or was refused.
 inline constexpr const char* kFailedProgress = "失败";
 

@@ -22,11 +22,12 @@ TEST_F(WindowTest, StartsWithTheDesignedFrameMenusAndAnEmptyQueue) {
 
   QStringList menus;
   for (const QAction* a : form1->MainMenu1->actions()) menus << a->text();
-  EXPECT_EQ(menus, QStringList({"文件", "编辑", "动作", "功能", "帮助"}));
+  // The captions with their mnemonics (Alt+F opens "文件").
+  EXPECT_EQ(menus, QStringList({"文件(&F)", "编辑(&E)", "动作(&A)", "功能(&T)", "帮助(&H)"}));
   const auto menu = [&](int i) { return form1->MainMenu1->actions()[i]->menu(); };
   EXPECT_EQ(Describe(menu(0)), QStringList({"添加一个文件", "添加多个文件", "添加整个目录", "-", "退出"}));
   EXPECT_EQ(Describe(menu(1)), QStringList({"上移文件", "下移文件", "-", "删除选择 (off)",
-                                            "清空文件 (off)", "-", "重新命名 (off)"}));
+                                            "清空文件 (off)", "-", "重新命名 (off)", "-", "应用到全部"}));
   EXPECT_EQ(Describe(menu(2)),
             QStringList({"开始转换 (off)", "停止转换 (off)", "-", "暂停转换 (off)", "继续继续 (off)"}));
   EXPECT_EQ(Describe(menu(3)), QStringList({"转换设置", "软件皮肤"}));

@@ -55,9 +55,18 @@ TEST_F(QueueEdit, DeleteMoveAndClearKeepEntriesNumbersAndPairsTogether) {
   EXPECT_EQ(form1->SelectedEntry(), 1);
   EXPECT_EQ(Describe(), "A:1 C:2 | F F k k");
 
+  // Clearing asks first; "否" keeps the queue as it is.
+  dialogs.answers = {false, true};
+  form1->btnClearClick();
+  EXPECT_EQ(Describe(), "A:1 C:2 | F F k k");
   form1->btnClearClick();
   EXPECT_EQ(Describe(), "| k k k k");
-  EXPECT_TRUE(dialogs.messages.empty()) << "clear asks nothing";
+  ASSERT_EQ(dialogs.questions.size(), 2u);
+  EXPECT_EQ(dialogs.questions[1].title, "提示");
+  EXPECT_EQ(dialogs.questions[1].text, "确定要清空转换列表吗？");
+  EXPECT_TRUE(dialogs.messages.empty());
+  form1->btnClearClick();  // an empty queue is cleared without a question
+  EXPECT_EQ(dialogs.questions.size(), 2u);
   EXPECT_TRUE(form1->bsSkinPanel5->isVisibleTo(form1.get()));
   EXPECT_TRUE(form1->bsSkinMenuSpeedButton1->isEnabled());
   EXPECT_FALSE(form1->bsSkinButton2->isEnabled());

@@ -77,3 +77,67 @@ TEST(BatchReport, TheNoticeCountsConvertedFailedAndUnfinishedFiles) {
     EXPECT_TRUE(opened);
   }
 }
+
+TEST(BatchReport, LongerInputsWeighMoreInTheOverallProgress) {
+  run::BatchReport b;
+  b.Begin(3, 0);
+  b.SetWeights({30.0, 10.0, 0.0});  // the third's length is unknown: it weighs as the mean, 20
+  b.Progress(At(1, 100, 100));
+  EXPECT_DOUBLE_EQ(b.Fraction(), 10.0 / 60.0);
+  b.TaskEnded(End(0, true, false));
+  EXPECT_DOUBLE_EQ(b.Fraction(), 40.0 / 60.0);
+  EXPECT_EQ(b.Ended(), 1);
+  EXPECT_EQ(b.Tasks(), 3);
+}
+
+TEST(BatchReport, TheClockLeavesPausesOutAndTellsNoRemainingTimeBeforeAPace) {
+  run::BatchReport b;
+  b.Begin(1, 0);
+  b.StartClock(1000);
+  EXPECT_EQ(b.ElapsedMs(4000), 3000);
+  b.PauseClock(4000);
+  EXPECT_EQ(b.ElapsedMs(60000), 3000) << "paused";
+  b.ResumeClock(60000);
+  EXPECT_EQ(b.ElapsedMs(61000), 4000);
+  EXPECT_FALSE(b.RemainingMs(61000)) << "nothing done yet";
+  b.Progress(At(0, 25, 100));
+  EXPECT_EQ(b.RemainingMs(61000), 12000) << "a quarter in 4 s leaves 12 s";
+  // With notes over 5 s or more, the recent pace counts: from 25 % to 75 %
+  // in the last 5 s leaves 2.5 s for the rest (the pace so far: 3 s).
+  b.NoteTime(61000);
+  b.Progress(At(0, 75, 100));
+  EXPECT_EQ(b.RemainingMs(66000), 2500);
+  b.TaskEnded(End(0, true, false));
+  EXPECT_EQ(b.RemainingMs(66000), 0);
+}
+
+// Six equal files, two at a time, each 20 s of work: after the first tenth
+// the remaining time is within a quarter of the truth at every report.
+TEST(BatchReport, TheRemainingTimeOfEqualFilesIsWithinAQuarterAfterTheFirstTenth) {
+  run::BatchReport b;
+  const int files = 6, slots = 2;
+  const int64_t each = 20000, total = each * files / slots;
+  b.Begin(files, 0);
+  b.SetWeights(std::vector<double>(files, 5.0));
+  b.StartClock(0);
+  for (int64_t t = 500; t < total; t += 500) {
+    for (int f = 0; f < files; ++f) {
+      const int64_t begins = (f / slots) * each;
+      if (t < begins) continue;
+      if (t >= begins + each) {
+        if (t - 500 < begins + each) b.TaskEnded(End(f, true, false));
+        continue;
+      }
+      // A file's first tenth of its time goes at half the pace (opening,
+      // the first key frames), the rest evenly.
+      const double into = static_cast<double>(t - begins) / each;
+      const double done = into < 0.1 ? into / 2 : 0.05 + (into - 0.1) * 0.95 / 0.9;
+      b.Progress(At(f, static_cast<int64_t>(1000 * done), 1000));
+    }
+    if (t % 1000 == 0) b.NoteTime(t);  // the window's status line, each second
+    if (b.Fraction() < 0.10) continue;
+    const auto remaining = b.RemainingMs(t);
+    ASSERT_TRUE(remaining) << t;
+    EXPECT_NEAR(static_cast<double>(*remaining), static_cast<double>(total - t), 0.25 * (total - t) + 500) << t;
+  }
+}

@@ -17,24 +17,30 @@ class ScriptedDialogs final : public app::TUserDialogs {
   std::deque<QString> files;          // answers of OpenFile (empty = cancel)
   std::deque<QStringList> fileLists;  // answers of OpenFiles
   std::deque<QString> folders;        // answers of ChooseFolder
+  std::deque<bool> answers;           // answers of Question; "是" when none is left
   QStringList titles;                 // every dialog's title, in order
-  QStringList starts;                 // where each folder chooser opened
+  QStringList starts;                 // where each file dialog and folder chooser opened
   QList<app::FileFilter> lastFilters;
   struct Message {
     QString kind, title, text;
   };
   std::vector<Message> messages;
+  std::vector<Message> questions;  // kept apart: answering one is no message to the user
   // Runs while an information box is "open": a real box takes the focus,
   // which tests stand in for here.
   std::function<void()> whileInformationOpen;
 
-  QString OpenFile(QWidget*, const QString& title, const QList<app::FileFilter>& f) override {
+  QString OpenFile(QWidget*, const QString& title, const QList<app::FileFilter>& f,
+                   const QString& start) override {
     titles << title;
+    starts << start;
     lastFilters = f;
     return Take(files);
   }
-  QStringList OpenFiles(QWidget*, const QString& title, const QList<app::FileFilter>& f) override {
+  QStringList OpenFiles(QWidget*, const QString& title, const QList<app::FileFilter>& f,
+                        const QString& start) override {
     titles << title;
+    starts << start;
     lastFilters = f;
     if (fileLists.empty()) return {};
     QStringList l = fileLists.front();
@@ -49,6 +55,13 @@ class ScriptedDialogs final : public app::TUserDialogs {
   void Information(QWidget*, const QString& title, const QString& text) override {
     messages.push_back({"information", title, text});
     if (whileInformationOpen) whileInformationOpen();
+  }
+  bool Question(QWidget*, const QString& title, const QString& text) override {
+    questions.push_back({"question", title, text});
+    if (answers.empty()) return true;
+    const bool yes = answers.front();
+    answers.pop_front();
+    return yes;
   }
   void Warning(QWidget*, const QString& caption, const QString& text) override {
     messages.push_back({"warning", caption, text});
