@@ -19,6 +19,7 @@
 #include "queue/add_file.h"
 #include "queue/output_name.h"
 #include "queue/texts.h"
+#include "run/batch_report.h"
 #include "run/progress_texts.h"
 #include "run/task_rebuild.h"
 #include "settings/ini_file.h"
@@ -144,6 +145,8 @@ class Run final : public queue::AddHost {
   void Report(const char* event, int task, const run::ProgressCells* cells, bool finished,
               const std::string* error);
   std::string OutputOf(int task) const;
+  // The closing line (or JSON object) and the exit status.
+  int Summary() const;
 
   const Options& o_;
   queue::FormatChoice format_;
@@ -153,10 +156,8 @@ class Run final : public queue::AddHost {
   queue::Queue queue_;
   catalogue::WorkingFields working_;
   run::Rebuild rebuild_;
-  std::vector<std::string> addErrors_;
-  int finished_ = 0;
-  int failed_ = 0;
-  int stopped_ = 0;
+  int notAdded_ = 0;
+  run::BatchReport batch_;  // the tasks' outcomes, the files never converted counted as failed
   bool batchEnded_ = false;
 };
 
@@ -218,15 +219,10 @@ void Run::Progress(const TProgressInfo& info) {
 void Run::Terminate(const TTerminateInfo& info) {
   if (info.TaskIndex < 0) {
     batchEnded_ = true;
-    Report("batch_end", -1, nullptr, !g_interrupted && failed_ == 0, nullptr);
+    Report("batch_end", -1, nullptr, !g_interrupted && batch_.Failed() == 0, nullptr);
     return;
   }
-  if (info.Finished)
-    ++finished_;
-  else if (info.Exception)
-    ++failed_;
-  else
-    ++stopped_;
+  batch_.TaskEnded(info);
   const std::string error = info.ExceptionMsg;
   Report("end", info.TaskIndex, nullptr, info.Finished, info.Exception ? &error : nullptr);
 }
@@ -240,17 +236,27 @@ int Run::Execute() {
     if (g_interrupted) break;  // nothing runs yet: nothing to clean up
     std::string why;
     if (queue::AddFile(*this, file, &why) == queue::AddResult::Added) continue;
-    addErrors_.push_back(file + ": " + why);
+    ++notAdded_;
     std::cerr << "quorvane-cli: not added: " << file << ": " << why << "\n";
   }
+  batch_.Begin(0, notAdded_);
   if (!queue_.Empty() && !g_interrupted) {
     // Names taken twice in the batch are numbered: no prompt can ask here.
-    rebuild_ = run::RebuildTasks(queue_, engine_, {folder_, o_.overwrite}, queue::ClashRule::Number);
+    rebuild_ = run::RebuildTasks(queue_, engine_, {folder_, o_.overwrite, [] { return g_interrupted.load(); }},
+                                 queue::ClashRule::Number);
+    if (rebuild_.clash) {
+      // No free name for an entry: nothing was started, nothing converts.
+      const std::string& file = queue_.Cell(rebuild_.clash->row, queue::colInputFile);
+      std::cerr << "quorvane-cli: not converted: " << file << ": " << rebuild_.clash->error << "\n";
+      batch_.Begin(0, notAdded_ + queue_.Count());
+      return Summary();
+    }
     for (const auto& refused : rebuild_.refused) {
       const std::string& file = queue_.Cell(refused.row, queue::colInputFile);
-      addErrors_.push_back(file + ": " + refused.error);
       std::cerr << "quorvane-cli: not converted: " << file << ": " << refused.error << "\n";
     }
+    batch_.Begin(static_cast<int>(rebuild_.rowOfTask.size()),
+                 notAdded_ + static_cast<int>(rebuild_.refused.size()));
     engine_.SetThreadPriority(o_.priority);
     engine_.Start(o_.jobs);
     bool stopped = false;
@@ -262,22 +268,26 @@ int Run::Execute() {
       }
     }
   }
-  const int failed = failed_ + static_cast<int>(addErrors_.size());
+  return Summary();
+}
+
+int Run::Summary() const {
+  const int finished = batch_.Converted(), failed = batch_.Failed(), stopped = batch_.Stopped();
   if (o_.json) {
     JsonWriter j;
     j.BeginObject();
     j.Key("event").String("summary");
-    j.Key("finished").Int(finished_);
+    j.Key("finished").Int(finished);
     j.Key("failed").Int(failed);
-    j.Key("stopped").Int(stopped_);
+    j.Key("stopped").Int(stopped);
     j.Key("interrupted").Bool(g_interrupted);
     j.EndObject();
     std::cout << j.Text() << std::endl;
   } else {
-    std::cout << finished_ << " converted, " << failed << " failed, " << stopped_ << " stopped"
+    std::cout << finished << " converted, " << failed << " failed, " << stopped << " stopped"
               << (g_interrupted ? ", interrupted" : "") << std::endl;
   }
-  return failed == 0 && stopped_ == 0 && !g_interrupted && finished_ > 0 ? 0 : 1;
+  return failed == 0 && stopped == 0 && !g_interrupted && finished > 0 ? 0 : 1;
 }
 
 std::string StoredOutputFolder() {

@@ -84,7 +84,10 @@ bool ApplyFormat(Queue& q, int position, const FormatChoice& format, const Outpu
   WriteFormat(format, *settings, row);
   const std::string& current = row[colOutputFile];
   std::string name = ReplaceExtension(current, OutputExtension(format));
-  if (name != current) name = FreeOutputName(q, position, name, naming);
+  // A search that gives up leaves the plain name: the start settles it, or
+  // refuses the batch saying why.
+  if (name != current)
+    if (std::string free = FreeOutputName(q, position, name, naming); !free.empty()) name = std::move(free);
   Store(q, position, row);
   SetOutputName(q, position, name, naming.folder);
   return true;
@@ -113,7 +116,9 @@ RenameCheck CheckRename(const Queue& q, int position, std::string_view typed, co
   if (name != q.Cell(position, colOutputFile)) {
     std::error_code ec;
     if (!naming.overwrite) {
-      name = FreeOutputName(q, position, name, naming);
+      std::string error;
+      name = FreeOutputName(q, position, name, naming, &error);
+      if (name.empty()) return refused("没有可用的输出文件名：" + error);
     } else if (std::filesystem::is_directory(JoinPath(naming.folder, name), ec)) {
       return refused("“" + name + "”是一个文件夹，不能作为输出文件！");
     } else if (const auto clash = ClashOf(q, position, name, naming.folder)) {

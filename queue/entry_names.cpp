@@ -44,12 +44,13 @@ class Inputs {
 };
 
 // name if it is not taken, else the first of name_1, name_2, ... that is
-// not. A name that already ends in "_N" counts on from N ("song_1" ->
-// "song_2"), as the existing-file rule has usually given it that ending.
-std::string Numbered(const std::string& name, const std::function<bool(const std::string&)>& taken) {
+// not, by the one bounded search. A name that already ends in "_N" counts on
+// from N ("song_1" -> "song_2"), as the existing-file rule has usually given
+// it that ending. Empty, with *error set, when the search gives up.
+std::string Numbered(const std::string& name, const std::function<bool(const std::string&)>& taken,
+                     const OutputNaming& naming, std::string* error) {
   if (!taken(name)) return name;
   std::string stem = WithoutExtension(name);
-  const std::string ext = ExtensionOf(name);
   long n = 1;
   if (const auto bar = stem.find_last_of('_');
       bar != std::string::npos && bar > 0 && bar + 1 < stem.size() && stem.size() - bar <= 9 &&
@@ -57,8 +58,7 @@ std::string Numbered(const std::string& name, const std::function<bool(const std
     n = std::stol(stem.substr(bar + 1)) + 1;
     stem.resize(bar);
   }
-  for (;; ++n)
-    if (std::string candidate = stem + "_" + std::to_string(n) + ext; !taken(candidate)) return candidate;
+  return FirstFreeNumberedName(stem, ExtensionOf(name), n, taken, naming.interrupted, error);
 }
 
 }  // namespace
@@ -71,15 +71,17 @@ std::optional<NameClash> ClashOf(const Queue& q, int row, const std::string& nam
   return std::nullopt;
 }
 
-std::string FreeOutputName(const Queue& q, int row, const std::string& name, const OutputNaming& naming) {
+std::string FreeOutputName(const Queue& q, int row, const std::string& name, const OutputNaming& naming,
+                           std::string* error) {
   const Inputs inputs(q);
-  return Numbered(name, [&](const std::string& n) {
+  const auto taken = [&](const std::string& n) {
     const std::string path = JoinPath(naming.folder, n);
     if (inputs.RowOf(path) >= 0 || (!naming.overwrite && Exists(path))) return true;
     for (int i = 0; i < q.Count(); ++i)
       if (i != row && q.Cell(i, colOutputFile) == n) return true;
     return false;
-  });
+  };
+  return Numbered(name, taken, naming, error);
 }
 
 void SetOutputName(Queue& q, int row, const std::string& name, const std::string& folder) {
@@ -104,7 +106,10 @@ std::optional<NameClash> SettleOutputNames(Queue& q, const OutputNaming& naming,
     if (taken(name)) {
       // Overwriting: only a clash takes a name.
       if (naming.overwrite && rule == ClashRule::Refuse) return clash(name);
-      name = Numbered(name, taken);
+      std::string error;
+      const std::string numbered = Numbered(name, taken, naming, &error);
+      if (numbered.empty()) return NameClash{i, -1, false, JoinPath(naming.folder, name), error};
+      name = numbered;
       SetOutputName(q, i, name, naming.folder);
     }
     named.emplace(name, i);
@@ -114,6 +119,7 @@ std::optional<NameClash> SettleOutputNames(Queue& q, const OutputNaming& naming,
 
 std::string ClashMessage(const Queue& q, const NameClash& c) {
   const std::string& input = q.Cell(c.row, colInputFile);
+  if (!c.error.empty()) return "文件“" + input + "”没有可用的输出文件名：\n" + c.error + "\n转换没有开始。";
   const std::string advice = "\n转换没有开始。请重命名输出文件，或在选项中选择“自动重命名输出文件”。";
   if (c.withInput && c.other == c.row)
     return "文件“" + input + "”的输出文件就是它自己：\n" + c.path + advice;

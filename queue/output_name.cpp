@@ -35,25 +35,36 @@ bool Taken(const std::string& path) {
 
 }  // namespace
 
+std::string FirstFreeNumberedName(const std::string& stem, const std::string& ext, long first,
+                                  const std::function<bool(const std::string&)>& taken,
+                                  const std::function<bool()>& interrupted, std::string* error) {
+  const long last = first + kMaxNumberedNames - 1;
+  for (long n = first; n <= last; ++n) {
+    if (interrupted && interrupted()) {
+      if (error) *error = "Interrupted while looking for a free output name";
+      return {};
+    }
+    if (std::string candidate = stem + "_" + std::to_string(n) + ext; !taken(candidate)) return candidate;
+  }
+  if (error)
+    *error = "No free output name: \"" + stem + ext + "\" and its numbered names _" + std::to_string(first) +
+             " to _" + std::to_string(last) + " are all taken";
+  return {};
+}
+
 std::string ResolveOutputFileName(const std::string& proposed, const std::string& folder,
                                   bool overwrite, const std::function<bool()>& interrupted,
                                   std::string* error) {
   const std::string name = FileNamePart(proposed);
   const std::string ext = ExtensionOf(name);
   const std::string stem = JoinPath(folder, WithoutExtension(name));
-  const auto giveUp = [error](std::string why) {
-    if (error) *error = std::move(why);
-    return std::string();
-  };
   // A NUL would cut the name short: every test would ask about another file.
-  if ((stem + ext).find('\0') != std::string::npos) return giveUp("The output name holds a NUL character");
-  if (overwrite || !Taken(stem + ext)) return stem + ext;
-  for (long n = 1; n <= kMaxNumberedNames; ++n) {
-    if (interrupted && interrupted()) return giveUp("Interrupted while looking for a free output name");
-    if (const std::string candidate = stem + "_" + std::to_string(n) + ext; !Taken(candidate)) return candidate;
+  if ((stem + ext).find('\0') != std::string::npos) {
+    if (error) *error = "The output name holds a NUL character";
+    return {};
   }
-  return giveUp("No free output name: \"" + stem + ext + "\" and its numbered names up to _" +
-                std::to_string(kMaxNumberedNames) + " are all taken");
+  if (overwrite || !Taken(stem + ext)) return stem + ext;
+  return FirstFreeNumberedName(stem, ext, 1, Taken, interrupted, error);
 }
 
 }  // namespace queue

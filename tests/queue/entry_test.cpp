@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "catalogue/formats.h"
 #include "queue/entry_fields.h"
+#include "queue/output_name.h"
 #include "tests/support/temp_dir.h"
 
 using namespace queue;
@@ -193,4 +196,43 @@ TEST_F(Entry, ARenameTakesTheFormatsExtensionAndASafeName) {
   EXPECT_EQ(CheckRename(q, 0, "a/b", naming).message, "文件名不能包含字符“/”！");
   EXPECT_EQ(CheckRename(q, 0, "input_1", {naming.folder, true}).message, "“input_1.mp3”已是文件“" + otherInput + "”的输出文件！");
   EXPECT_EQ(CheckRename(q, 0, std::string(253, 'y'), naming).message, "文件名太长：连同扩展名不能超过255个字节！");
+}
+
+// Every search for a free name is one bounded search: with "song.mp3" and
+// all its numbered names taken it gives up, and a give-up is never a name
+// and never an endless loop. A rename is refused with the reason, a format
+// change keeps the plain name for the start to settle, and the start
+// refuses the batch naming the entry; an interruption ends the search at once.
+TEST_F(Entry, EverySearchForAFreeNameIsBoundedAndInterruptible) {
+  const std::string folder = naming.folder;
+  dir.Write("song.mp3", "x");
+  for (long n = 1; n <= kMaxNumberedNames; ++n) std::ofstream(folder + "/song_" + std::to_string(n) + ".mp3");
+  Add("/in/song.wav", "song.wav", 102);
+  Add("/in/other.wav", "other.mp3", 100);
+
+  const RenameCheck r = CheckRename(q, 1, "song", naming);
+  EXPECT_EQ(r.outcome, RenameCheck::Refused);
+  EXPECT_TRUE(r.message.starts_with("没有可用的输出文件名：No free output name")) << r.message;
+
+  ApplyFormat(q, 0, Format(100), naming);
+  EXPECT_EQ(Cell(0, colOutputFile), "song.mp3");
+  EXPECT_EQ(Cell(0, colSelectionCode), "100");
+  for (auto rule : {ClashRule::Number, ClashRule::Refuse}) {
+    const auto refused = SettleOutputNames(q, naming, rule);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->row, 0);
+    EXPECT_TRUE(ClashMessage(q, *refused).starts_with("文件“/in/song.wav”没有可用的输出文件名：\nNo free output name"))
+        << ClashMessage(q, *refused);
+  }
+  EXPECT_EQ(Cell(0, colOutputFile), "song.mp3");
+
+  // A name that ends in a number counts on from it, within the same bound.
+  EXPECT_EQ(FreeOutputName(q, 1, "song_1.mp3", naming), "song_10001.mp3");
+
+  int asked = 0;
+  std::string error;
+  const OutputNaming stopping{folder, false, [&] { return ++asked > 2; }};
+  EXPECT_EQ(FreeOutputName(q, 1, "song.mp3", stopping, &error), "");
+  EXPECT_EQ(asked, 3);
+  EXPECT_EQ(error, "Interrupted while looking for a free output name");
 }
