@@ -223,8 +223,11 @@ RestoreResult RestoreSession(Queue& q, const Session& session, const OutputNamin
     TInputOptions in = InitInputOptions();
     in.FileName = input;
     q.StorePair(pair, in, OutputRecordOfRow(restored));
+    // A search that gives up leaves the name as it was: the start settles it,
+    // or refuses the batch saying why.
     std::string name = restored[colOutputFile];
-    if (!Finished(restored)) name = FreeOutputName(q, at, name, naming);
+    if (!Finished(restored))
+      if (std::string free = FreeOutputName(q, at, name, naming); !free.empty()) name = std::move(free);
     SetOutputName(q, at, name, naming.folder);
     ++result.restored;
   }

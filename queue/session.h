@@ -61,7 +61,8 @@ struct RestoreResult {
 // or whose format the catalogue no longer has, are left out and named. An
 // entry marked finished keeps its row as it was (its output is its result);
 // the others get their output name checked again by the existing-file rule
-// (FreeOutputName), since files may have appeared meanwhile. Entries beyond
+// (FreeOutputName), since files may have appeared meanwhile; a search that
+// gives up leaves the name for the start to settle. Entries beyond
 // the queue's room are left out as well (counted as not restored).
 RestoreResult RestoreSession(Queue& q, const Session& session, const OutputNaming& naming);
 

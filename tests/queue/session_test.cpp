@@ -127,4 +127,13 @@ TEST(Session, ARestoreLeavesOutVanishedFilesAndChecksUnfinishedOutputNamesAgain)
   EXPECT_EQ(q.IO1[0].FileName, in + "/a.wav");
   EXPECT_EQ(q.OO1[0].FileName, out + "/a_1.mp3");
   EXPECT_EQ(q.OO1[0].AudioCodec, "libmp3lame");
+
+  // A search for a free name that gives up (here: interrupted) leaves the
+  // name as it was, never none.
+  queue::Queue stopped;
+  s.rows.resize(1);
+  s.facts.resize(1);
+  EXPECT_EQ(queue::RestoreSession(stopped, s, {out, false, [] { return true; }}).restored, 1);
+  EXPECT_EQ(stopped.Cell(0, queue::colOutputFile), "a.mp3");
+  EXPECT_EQ(stopped.OO1[0].FileName, out + "/a.mp3");
 }
