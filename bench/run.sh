@@ -2,14 +2,16 @@
 # Measures quorvane-cli convert against the ffmpeg command line on the same
 # generated input and settings: wall time and peak memory, several runs
 # alternating between the two, and prints ours/ffmpeg ratios.
-#   bench/run.sh [runs] [set]  (default 5 runs of each; set "classic" (default)
-#                               or "today": the formats of 新式格式 from a 20 s
-#                               640x360 and a 30 s 1280x720 clip)
+#   bench/run.sh [runs] [set] [codes]  (default 5 runs of each; set "classic"
+#                               (default) or "today": the formats of 新式格式
+#                               from a 20 s 640x360 and a 30 s 1280x720 clip;
+#                               codes: some of them only, "602 603")
 # Needs a built build/quorvane-cli and the ffmpeg tool (both from ./test.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-5}
 set=${2:-classic}
+codes=${3:-600 601 602 603 604 605}
 cli=$PWD/build/quorvane-cli
 [[ -x $cli ]] || { echo "build first: ./test.sh" >&2; exit 2; }
 [[ -x /usr/bin/time ]] || { echo "needs /usr/bin/time (Debian package 'time')" >&2; exit 2; }
@@ -80,7 +82,7 @@ for in in clip20.mp4 hd30.mp4; do
   eval "ours_605_$n() { today_ours 605 $in; }; ref_605_$n() { today_ref 605 $in mp4 \$web \$aac; }"
 done
 today_cases=()
-for code in 600 601 602 603 604 605; do
+for code in $codes; do
   mkdir -p "$work/ours/$code"
   today_cases+=("${code}_clip20" "${code}_hd30")
   export -f "ours_${code}_clip20" "ref_${code}_clip20" "ours_${code}_hd30" "ref_${code}_hd30"
