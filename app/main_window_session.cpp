@@ -154,7 +154,7 @@ void TForm1::UpdateQueueStatus() {
                        .arg(batch_.Tasks())
                        .arg(percent)
                        .arg(QString::fromStdString(queue::SecToDate(batch_.ElapsedMs(now) / 1000)))
-                       .arg(remaining ? QString::fromStdString(queue::SecToDate((*remaining + 999) / 1000))
+                       .arg(remaining ? QString::fromStdString(queue::SecToDate((*remaining + 500) / 1000))
                                       : QString("--:--:--"));
     if (bsSkinButton11->isEnabled()) line += "　（已暂停）";
     lblQueueStatus->setText(line);

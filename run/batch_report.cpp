@@ -50,13 +50,15 @@ int64_t BatchReport::ElapsedMs(int64_t nowMs) const {
 
 namespace {
 constexpr int64_t kPaceWindowMs = 20000;
-constexpr int64_t kPaceSpanMs = 5000;
+constexpr int64_t kPaceSpanMs = 1000;
 }  // namespace
 
 void BatchReport::NoteTime(int64_t nowMs) {
   const int64_t elapsed = ElapsedMs(nowMs);
   if (!notes_.empty() && elapsed <= notes_.back().elapsedMs) return;  // paused: no new time
-  notes_.push_back({elapsed, Fraction()});
+  const double f = Fraction();
+  if (f <= 0) return;  // still opening: no pace yet
+  notes_.push_back({elapsed, f});
   while (notes_.size() > 2 && elapsed - notes_[1].elapsedMs >= kPaceWindowMs) notes_.pop_front();
 }
 

@@ -33,12 +33,14 @@ class BatchReport {
   // Milliseconds run so far, pauses left out.
   int64_t ElapsedMs(int64_t nowMs) const;
   // Notes how far the batch has got at this time (the window does at each
-  // update of its status line), for the pace of the last 20 s.
+  // update of its status line), for the pace of the last 20 s. Nothing is
+  // noted before the first progress: the time the tasks take to open their
+  // files and reach their first report is not the pace of the work.
   void NoteTime(int64_t nowMs);
-  // Milliseconds still needed: at the pace of the last 20 s once notes span
-  // 5 s of them (a slow start, or a load that changed, weighs no more),
-  // else at the pace so far; nothing until the batch has done a hundredth
-  // and run two seconds, which give no pace yet.
+  // Milliseconds still needed: at the pace since the earliest of the notes of
+  // the last 20 s once they span a second (a slow start, or a load that
+  // changed, weighs no more), else at the pace so far; nothing until the
+  // batch has done a hundredth and run two seconds, which give no pace yet.
   std::optional<int64_t> RemainingMs(int64_t nowMs) const;
   // Tasks that have ended, whatever their outcome, and the tasks in all.
   int Ended() const { return converted_ + failed_ - refused_ + stopped_; }

@@ -102,8 +102,8 @@ TEST(BatchReport, TheClockLeavesPausesOutAndTellsNoRemainingTimeBeforeAPace) {
   EXPECT_FALSE(b.RemainingMs(61000)) << "nothing done yet";
   b.Progress(At(0, 25, 100));
   EXPECT_EQ(b.RemainingMs(61000), 12000) << "a quarter in 4 s leaves 12 s";
-  // With notes over 5 s or more, the recent pace counts: from 25 % to 75 %
-  // in the last 5 s leaves 2.5 s for the rest (the pace so far: 3 s).
+  // With notes over a second or more, the recent pace counts: from 25 % to
+  // 75 % in the last 5 s leaves 2.5 s for the rest (the pace so far: 3 s).
   b.NoteTime(61000);
   b.Progress(At(0, 75, 100));
   EXPECT_EQ(b.RemainingMs(66000), 2500);
@@ -139,5 +139,26 @@ TEST(BatchReport, TheRemainingTimeOfEqualFilesIsWithinAQuarterAfterTheFirstTenth
     const auto remaining = b.RemainingMs(t);
     ASSERT_TRUE(remaining) << t;
     EXPECT_NEAR(static_cast<double>(*remaining), static_cast<double>(total - t), 0.25 * (total - t) + 500) << t;
+  }
+}
+
+// Two seconds pass before the first report (the files open, the encoders
+// start), then the work goes evenly for 20 s: the time before the first
+// report does not count as pace, so the remaining time is right from the
+// first tenth on (at the pace since the start it would be twice too long).
+TEST(BatchReport, TheTimeBeforeTheFirstReportIsNoPace) {
+  run::BatchReport b;
+  b.Begin(1, 0);
+  b.StartClock(0);
+  const int64_t opening = 2000, work = 20000;
+  for (int64_t t = 500; t < opening + work; t += 500) {
+    if (t > opening) b.Progress(At(0, (t - opening) * 1000 / work, 1000));
+    if (t % 1000 == 0) b.NoteTime(t);
+    if (b.Fraction() < 0.10) continue;
+    const auto remaining = b.RemainingMs(t);
+    ASSERT_TRUE(remaining) << t;
+    EXPECT_NEAR(static_cast<double>(*remaining), static_cast<double>(opening + work - t),
+                0.05 * (opening + work - t) + 500)
+        << t;
   }
 }
