@@ -73,7 +73,7 @@ TEST(SettingsPlace, TheConfigurationFolderFollowsXdgConfigHomeWhenItIsAbsolute) 
     fs::path expected;
   } cases[] = {
       {"/somewhere/config", "/somewhere/config"},
-      {"relative/config", "/home/u/.config"},  // invalid by the specification: ignored
+      {"relative/config", "/home/u/.config"},  // not absolute, so XDG says ignore it
       {"", "/home/u/.config"},
       {nullptr, "/home/u/.config"},
   };
