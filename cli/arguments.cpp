@@ -8,12 +8,12 @@ namespace cli {
 
 namespace {
 
-// getopt_long's value for the option at index i of the specs.
-int CodeOf(const OptionSpec& spec, size_t i) { return spec.shortName ? spec.shortName : 256 + static_cast<int>(i); }
+// getopt_long's value for the option at index i of the rules.
+int CodeOf(const OptionRule& rule, size_t i) { return rule.shortName ? rule.shortName : 256 + static_cast<int>(i); }
 
-const OptionSpec* SpecOf(std::initializer_list<OptionSpec> specs, int code) {
+const OptionRule* RuleOf(std::initializer_list<OptionRule> rules, int code) {
   size_t i = 0;
-  for (const OptionSpec& s : specs)
+  for (const OptionRule& s : rules)
     if (CodeOf(s, i++) == code) return &s;
   return nullptr;
 }
@@ -26,11 +26,11 @@ std::optional<std::string> ParsedArgs::Value(const std::string& name) const {
 }
 
 bool ParseArgs(const std::string& command, const std::vector<std::string>& args,
-               std::initializer_list<OptionSpec> specs, ParsedArgs* out, std::string* error) {
+               std::initializer_list<OptionRule> rules, ParsedArgs* out, std::string* error) {
   std::vector<option> longOptions;
   std::string shortOptions = ":";  // ':' reports a missing value apart from an unknown option
   size_t i = 0;
-  for (const OptionSpec& s : specs) {
+  for (const OptionRule& s : rules) {
     longOptions.push_back({s.name, s.takesValue ? required_argument : no_argument, nullptr, CodeOf(s, i++)});
     if (s.shortName) shortOptions += std::string(1, s.shortName) + (s.takesValue ? ":" : "");
   }
@@ -51,13 +51,13 @@ bool ParseArgs(const std::string& command, const std::vector<std::string>& args,
     if (code == -1) break;
     const std::string given = optind > 0 && optind <= argc ? argv[optind - 1] : "";
     if (code == '?' || code == ':') {
-      const OptionSpec* known = optopt ? SpecOf(specs, optopt) : nullptr;
+      const OptionRule* known = optopt ? RuleOf(rules, optopt) : nullptr;
       const std::string name = given.substr(0, given.find('='));
       if (code == ':') {
         *error = (known && !known->shortName ? "--" + std::string(known->name) : given) + " needs a value";
       } else if (given.rfind("--", 0) == 0 && given.find('=') != std::string::npos) {
         bool flag = false;
-        for (const OptionSpec& s : specs) flag = flag || (!s.takesValue && name == "--" + std::string(s.name));
+        for (const OptionRule& s : rules) flag = flag || (!s.takesValue && name == "--" + std::string(s.name));
         *error = flag ? name + " takes no value" : "unknown option for " + command + ": " + name;
       } else {
         *error = "unknown option for " + command + ": " +
@@ -65,9 +65,9 @@ bool ParseArgs(const std::string& command, const std::vector<std::string>& args,
       }
       return false;
     }
-    const OptionSpec* spec = SpecOf(specs, code);
-    if (!spec) continue;
-    out->options[spec->name] = spec->takesValue && optarg ? optarg : "";
+    const OptionRule* rule = RuleOf(rules, code);
+    if (!rule) continue;
+    out->options[rule->name] = rule->takesValue && optarg ? optarg : "";
   }
   for (int k = optind; k < argc; ++k) out->operands.push_back(argv[k]);
   return true;

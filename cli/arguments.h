@@ -12,7 +12,7 @@
 
 namespace cli {
 
-struct OptionSpec {
+struct OptionRule {
   const char* name;         // long name, without "--"
   bool takesValue = false;
   char shortName = 0;       // 0 = long only
@@ -29,6 +29,6 @@ struct ParsedArgs {
 // to a one-line reason naming the option ("unknown option for convert:
 // --yaml", "--out needs a value").
 bool ParseArgs(const std::string& command, const std::vector<std::string>& args,
-               std::initializer_list<OptionSpec> specs, ParsedArgs* out, std::string* error);
+               std::initializer_list<OptionRule> rules, ParsedArgs* out, std::string* error);
 
 }  // namespace cli

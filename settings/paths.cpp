@@ -56,7 +56,7 @@ std::filesystem::path ExecutableDir() {
 }
 
 std::filesystem::path ConfigHome(const std::filesystem::path& home) {
-  // The base directory specification: a relative value is invalid and ignored.
+  // XDG base directories: a relative value is invalid and ignored.
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') return xdg;
   return home / ".config";
 }
