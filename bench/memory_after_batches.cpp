@@ -11,11 +11,8 @@
 #include <fstream>
 #include <string>
 
-#include "app/main_window.h"
-#include "app/options_dialog.h"
-#include "tests/support/fake_desktop.h"
+#include "bench/offscreen_window.h"
 #include "tests/support/media.h"
-#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -46,17 +43,10 @@ int main(int argc, char** argv) {
   const int category = argc > 4 ? std::atoi(argv[4]) : 2;
   const int format = argc > 5 ? std::atoi(argv[5]) : 0;
 
-  TempDir dir;
-  const auto paths = settings::AppPaths::Under(dir.path() / "exe", dir.path() / "home");
-  std::filesystem::create_directories(dir.path() / "exe");
-  ScriptedDialogs dialogs;
-  RecordingActions actions;
-  TForm1 form1(paths, dialogs, actions);
-  settings::IniFile ini(paths.iniFile);
-  app::TForm5 form5(ini, dialogs, [&form1](bool on) { form1.Engine().SetPreview(on); }, &form1);
-  form1.SetOptionsDialog(&form5);
-  form5.cbThreadCount->setCurrentIndex(std::min(files, 19) - 1);
-  form5.rbNothing->setChecked(true);
+  OffscreenWindow window(files);
+  TempDir& dir = window.dir;
+  ScriptedDialogs& dialogs = window.dialogs;
+  TForm1& form1 = window.form1;
 
   QStringList clips;
   for (int i = 0; i < files; ++i)

@@ -15,11 +15,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/main_window.h"
-#include "app/options_dialog.h"
-#include "tests/support/fake_desktop.h"
+#include "bench/offscreen_window.h"
 #include "tests/support/media.h"
-#include "tests/support/temp_dir.h"
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -31,17 +28,10 @@ int main(int argc, char** argv) {
   const int category = argc > 4 ? std::atoi(argv[4]) : 2;
   const int format = argc > 5 ? std::atoi(argv[5]) : 4;
 
-  TempDir dir;
-  const auto paths = settings::AppPaths::Under(dir.path() / "exe", dir.path() / "home");
-  std::filesystem::create_directories(dir.path() / "exe");
-  ScriptedDialogs dialogs;
-  RecordingActions actions;
-  TForm1 form1(paths, dialogs, actions);
-  settings::IniFile ini(paths.iniFile);
-  app::TForm5 form5(ini, dialogs, [&form1](bool on) { form1.Engine().SetPreview(on); }, &form1);
-  form1.SetOptionsDialog(&form5);
-  form5.cbThreadCount->setCurrentIndex(std::clamp(atOnce, 1, 19) - 1);
-  form5.rbNothing->setChecked(true);
+  OffscreenWindow window(atOnce);
+  TempDir& dir = window.dir;
+  ScriptedDialogs& dialogs = window.dialogs;
+  TForm1& form1 = window.form1;
 
   const auto clip = testmedia::Clip(dir.path() / "in" / "clip0.mp4", seconds, "640x360");
   QStringList list;
